@@ -6,7 +6,7 @@
 
 class QWidget;
 
-// Every message box and file dialog of the main window goes through here, so
+// Every message box, beep and file dialog of the windows goes through here, so
 // that tests can answer them. Without answers installed, the real QMessageBox
 // and QFileDialog are shown, modally.
 class TUserDialogs
@@ -33,16 +33,20 @@ public:
     using TMessageAnswer = std::function<void(const QString &AText, const QString &ACaption, int AIcon)>;
     // Answers a question box: true for Yes, false for No.
     using TQuestionAnswer = std::function<bool(const QString &AText, const QString &ACaption)>;
+    using TBeepAnswer = std::function<void()>;
     // Answers a file dialog (ASave tells which kind): true with ARequest.FileName
     // set to the chosen file, or false for Cancel.
     using TFileAnswer = std::function<bool(bool ASave, TFileRequest &ARequest)>;
 
-    // A modal message box with one OK button.
+    // A modal message box with one OK button. The text is always plain text:
+    // some of it comes from the maker's server and must never be read as markup.
     static void ShowMessage(const QString &AText, const QString &ACaption, int AIcon);
     // The standard error box: an error no handler took, with the application's name as caption.
     static void ShowStandardError(const QString &AText);
     // A modal question box with Yes and No; true for Yes.
     static bool AskYesNo(const QString &AText, const QString &ACaption);
+    // The default beep, for a request that has nothing to act on.
+    static void MessageBeep();
     // The open dialog for one existing file; false when the user cancels.
     static bool OpenFileName(QWidget *AOwner, TFileRequest &ARequest);
     // The save dialog; false when the user cancels.
@@ -51,6 +55,7 @@ public:
     // Tests answer the dialogs themselves; an empty function restores the real one.
     static void SetMessageAnswer(TMessageAnswer AAnswer);
     static void SetQuestionAnswer(TQuestionAnswer AAnswer);
+    static void SetBeepAnswer(TBeepAnswer AAnswer);
     static void SetFileAnswer(TFileAnswer AAnswer);
 
     // The name filters of a QFileDialog for a "Text|patterns|..." filter:
