@@ -18,16 +18,17 @@ namespace {
 
 const QString Section = QStringLiteral("Settings");
 
-int ReadShowUpdate()
+int ReadShowUpdate(const TSettingsStore &ASettings)
 {
-    const QString text = SettingsStore().ReadString(Section, QStringLiteral("ShowUpdate"), QStringLiteral("1"));
+    const QString text = ASettings.ReadString(Section, QStringLiteral("ShowUpdate"), QStringLiteral("1"));
     return IsInt32Text(text) ? text.toInt() : 1;
 }
 
-QString AskServer()
+QString AskServer(const std::stop_token &AStop)
 {
     try {
-        return PostWithFallback(CheckAddress(), QStringList{QStringLiteral("cmd=check")} + ClientIdentityFields());
+        return PostWithFallback(CheckAddress(), QStringList{QStringLiteral("cmd=check")} + ClientIdentityFields(),
+                                AStop);
     } catch (const EWebRequest &) {
         return {}; // both attempts failed: like a reply that is not accepted
     }
@@ -40,52 +41,57 @@ TChecker::TChecker(std::shared_ptr<TUpdateCheckResults> AResults, TShowNotice AS
     , FShowNotice(std::move(AShowNotice))
 {}
 
-void TChecker::Start(std::shared_ptr<TUpdateCheckResults> AResults, TShowNotice AShowNotice)
+std::jthread TChecker::Start(std::shared_ptr<TUpdateCheckResults> AResults, TShowNotice AShowNotice)
 {
-    auto checker = std::make_unique<TChecker>(std::move(AResults), std::move(AShowNotice));
-    std::thread([checker = std::move(checker)] { checker->Execute(); }).detach();
+    return std::jthread([checker = TChecker(std::move(AResults), std::move(AShowNotice))](
+                            std::stop_token AStop) mutable { checker.Execute(std::move(AStop)); });
 }
 
-void TChecker::Execute()
+void TChecker::Execute(std::stop_token AStop)
 {
+    FStop = std::move(AStop);
     FResults->CheckFinished.store(false, std::memory_order_relaxed);
     try {
-        Check();
+        // Opened on this thread and used by it alone: the window's store is never shared.
+        TSettingsStore settings;
+        Check(settings);
     } catch (...) {
         // Whatever went wrong ends the check here; the window must still learn that it ended.
     }
     FResults->CheckFinished.store(true, std::memory_order_release);
 }
 
-void TChecker::Check()
+void TChecker::Check(TSettingsStore &ASettings)
 {
-    FResults->ShowUpdateValue = ReadShowUpdate();
-    const TCheckReply reply = ParseCheckReply(AskServer());
-    if (reply.Accepted)
-        UseAcceptedReply(reply);
+    FResults->ShowUpdateValue = ReadShowUpdate(ASettings);
+    const TCheckReply reply = ParseCheckReply(AskServer(FStop));
+    // Once the owner is going away, nothing is shown or written any more.
+    if (reply.Accepted && !FStop.stop_requested())
+        UseAcceptedReply(ASettings, reply);
 }
 
-void TChecker::UseAcceptedReply(const TCheckReply &AReply)
+void TChecker::UseAcceptedReply(TSettingsStore &ASettings, const TCheckReply &AReply)
 {
     FResults->ServerVersion = AReply.Version;
-    SettingsStore().WriteString(Section, QStringLiteral("CurrentVersion"), AReply.Version);
+    ASettings.WriteString(Section, QStringLiteral("CurrentVersion"), AReply.Version); // a failure changes nothing
     FResults->UpdateURL = AReply.Url;
     FResults->UpdateSwitchAvailable = true;
     ShowNotice(AReply.Notice);
-    DecideUpdate(AReply.Version);
+    if (!FStop.stop_requested())
+        DecideUpdate(ASettings, AReply.Version);
 }
 
 void TChecker::ShowNotice(const QString &ANotice)
 {
     if (FShowNotice && !TrimControls(ANotice).isEmpty())
-        FShowNotice(ANotice); // returns when the user has closed the box
+        FShowNotice(ANotice, FStop); // returns when the user has closed the box, or on a stop request
 }
 
-void TChecker::DecideUpdate(const QString &AServerVersion)
+void TChecker::DecideUpdate(TSettingsStore &ASettings, const QString &AServerVersion)
 {
     if (!IsOfferedVersion(AServerVersion, AppVersion) || FResults->ShowUpdateValue != 1)
         return;
     const QString today = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
-    SettingsStore().WriteString(Section, QStringLiteral("LastUpdateInform"), today);
-    FResults->UpdateAvailable = true;
+    // A popup whose day cannot be recorded is not shown.
+    FResults->UpdateAvailable = ASettings.WriteString(Section, QStringLiteral("LastUpdateInform"), today);
 }
