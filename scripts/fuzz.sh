@@ -7,6 +7,7 @@
 set -euo pipefail
 seconds=${1:-20}
 cd "$(dirname "$0")/.."
+source scripts/build-cache.sh
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DTONARA_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 targets=(FuzzVersionBlock FuzzLanguageFile FuzzLanguageCodes FuzzCommandLine FuzzFfmpegProgress

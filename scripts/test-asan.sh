@@ -10,6 +10,7 @@
 # frame pointers). Arguments go to ctest (bash scripts/test-asan.sh -L cli).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/build-cache.sh
 cmake -S . -B build-asan -G Ninja -DTONARA_SANITIZER=address \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" >/dev/null
 cmake --build build-asan --target tests/all

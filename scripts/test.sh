@@ -16,6 +16,7 @@ bash ../scripts/with-pulseaudio.sh xvfb-run -a -s "-screen 0 1280x1024x24" ctest
 # calls between them are what those tests are about.
 if (($# == 0)); then
   cd ..
+  source scripts/build-cache.sh
   cmake -S . -B build-tsan -G Ninja -DTONARA_SANITIZER=thread >/dev/null
   cmake --build build-tsan --target test_process_runner test_output_flood process_helper
   QT_QPA_PLATFORM=offscreen build-tsan/tests/process/test_process_runner --gtest_filter='*ProcessRunnerFaults*'
