@@ -56,9 +56,9 @@ void TStatusProgressDelegate::paint(QPainter *APainter, const QStyleOptionViewIt
     bar.rect = AOption.rect.adjusted(1, 1, -1, -1);
     bar.minimum = 0;
     bar.maximum = BarSteps;
-    bar.text = BarText(cell.text, progress.toDouble());
-    bar.textVisible = true;
-    bar.textAlignment = Qt::AlignCenter;
+    // The style draws the bar only: some styles draw its text twice (a shadow a
+    // pixel off once the bar is half full), which reads as text over itself.
+    bar.textVisible = false;
 
     const double fraction = progress.toDouble();
     if (fraction >= 0) {
@@ -75,6 +75,12 @@ void TStatusProgressDelegate::paint(QPainter *APainter, const QStyleOptionViewIt
             FTimer->start();
     }
     style->drawControl(QStyle::CE_ProgressBar, &bar, APainter, widget);
+    // Once, in the list's text colour, which reads on the filled part of every
+    // style's bar too (some leave gaps between its blocks).
+    APainter->save();
+    APainter->setPen(bar.palette.color(QPalette::Text));
+    APainter->drawText(bar.rect, Qt::AlignCenter | Qt::TextSingleLine, BarText(cell.text, fraction));
+    APainter->restore();
 }
 
 bool TStatusProgressDelegate::IsAnimating() const

@@ -3,9 +3,11 @@
 #include <QImage>
 #include <QPainter>
 #include <QStandardItemModel>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -149,4 +151,25 @@ TEST_F(StatusProgressDelegateTest, BusyBarMovesUntilNoneIsLeft)
 
     SetStatus(QStringLiteral("Processing..."), 1.0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !FDelegate->IsAnimating(); }));
+}
+
+// Right of the fill the text is solid in the list's text colour, with every
+// style: one that draws it a second time, as a shadow a pixel off once the bar
+// is half full, leaves only half-tones there, the text over itself.
+TEST_F(StatusProgressDelegateTest, TheTextIsDrawnOnceWhateverTheStyle)
+{
+    for (const QString &name : QStyleFactory::keys()) {
+        const std::unique_ptr<QStyle> style(QStyleFactory::create(name));
+        FView.setStyle(style.get());
+        for (const double progress : {0.2, 0.62}) {
+            SCOPED_TRACE(name.toStdString() + " " + std::to_string(progress));
+            const QImage image = Render(QStringLiteral("Processing..."), progress);
+            int darkest = 255;
+            for (int x = int(CellWidth * progress) + 4; x < CellWidth - 4; ++x)
+                for (int y = 4; y < CellHeight - 4; ++y)
+                    darkest = std::min(darkest, qGray(image.pixel(x, y)));
+            EXPECT_LT(darkest, 60);
+        }
+        FView.setStyle(nullptr);
+    }
 }
