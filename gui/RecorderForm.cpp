@@ -107,9 +107,14 @@ void TRecorderForm::RecorderFinished()
     FUi->ButtonRecord->setText(RecordCaption);
     FUi->ComboBoxDevice->setEnabled(true);
     FUi->ProgressBarLevel->setValue(0);
-    ShowNextFileName();
-    if (QFileInfo::exists(FRecorder->FilePath()))
+    // The file just made stays shown until the next recording starts.
+    if (QFileInfo::exists(FRecorder->FilePath())) {
+        FNameTimer->stop();
+        FUi->LabelFile->setText(QDir::toNativeSeparators(FRecorder->FilePath()));
         emit RecordingFinished(FRecorder->FilePath());
+    } else {
+        ShowNextFileName();
+    }
     // Not from inside the recorder's signal, and after the list has the file.
     if (!FRecorder->ErrorText().isEmpty())
         QTimer::singleShot(0, this, [text = FRecorder->ErrorText()] {

@@ -46,5 +46,5 @@ private:
 
     std::unique_ptr<Ui::TRecorderForm> FUi;
     TVoiceRecorder *FRecorder;
-    QTimer *FNameTimer; // keeps the name of the next recording current
+    QTimer *FNameTimer; // keeps the name of the next recording current until one is made
 };

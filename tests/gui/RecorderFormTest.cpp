@@ -100,6 +100,9 @@ TEST_F(RecorderFormTest, RecordStopAndPlayWithAnEffect)
     const QString path = QDir::fromNativeSeparators(Child<QLabel>(recorder, "LabelFile")->text());
     QTest::mouseClick(record, Qt::LeftButton);
     EXPECT_EQ(record->text(), QStringLiteral("Record"));
+    // Still the file just made, a few seconds on.
+    QTest::qWait(1500);
+    EXPECT_EQ(QDir::fromNativeSeparators(Child<QLabel>(recorder, "LabelFile")->text()), path);
 
     EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("Recording 20")));
     EXPECT_EQ(QFileInfo(path).absolutePath(), AppDataFolder + QStringLiteral("Recordings"));
