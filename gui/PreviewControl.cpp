@@ -7,6 +7,7 @@
 #include <QShortcut>
 #include <QSlider>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace {
 
@@ -19,6 +20,7 @@ TPreviewControl::TPreviewControl(QPushButton *AButton, QComboBox *AEffects, QSli
                                  QTreeWidget *AList)
     : QObject(AButton), FButton(AButton), FEffects(AEffects), FRate(ARate), FTempo(ATempo), FList(AList)
 {
+    FitLongestCaption();
     // F5 anywhere in the window, whatever has the focus.
     auto *shortcut = new QShortcut(QKeySequence(Qt::Key_F5), FButton->window());
     connect(shortcut, &QShortcut::activated, this, &TPreviewControl::ButtonClick);
@@ -26,14 +28,24 @@ TPreviewControl::TPreviewControl(QPushButton *AButton, QComboBox *AEffects, QSli
     connect(FEffects, &QComboBox::currentIndexChanged, this, &TPreviewControl::SettingsChanged);
     connect(FRate, &QSlider::valueChanged, this, &TPreviewControl::SettingsChanged);
     connect(FTempo, &QSlider::valueChanged, this, &TPreviewControl::SettingsChanged);
-    connect(&FPlayer, &TPreviewPlayer::Finished, this, &TPreviewControl::Ended);
+    connect(&FPlayer, &TPreviewPlayer::Finished, this, &TPreviewControl::ShowState);
     connect(&FPlayer, &TPreviewPlayer::Failed, this, &TPreviewControl::ShowFailure);
+}
+
+// As wide as "Stop Preview" needs, with the style's margins, so no caption touches the edges.
+void TPreviewControl::FitLongestCaption()
+{
+    const QString shown = FButton->text();
+    FButton->setText(StopPreviewCaption);
+    const int needed = FButton->sizeHint().width();
+    FButton->setText(shown);
+    FButton->setFixedWidth(std::max(FButton->minimumWidth(), needed));
 }
 
 void TPreviewControl::Stop()
 {
     FPlayer.Stop();
-    Ended();
+    ShowState();
 }
 
 void TPreviewControl::ButtonClick()
@@ -49,23 +61,26 @@ void TPreviewControl::ButtonClick()
     }
     const QList<QTreeWidgetItem *> selected = FList->selectedItems();
     const QTreeWidgetItem *item = selected.isEmpty() ? FList->topLevelItem(0) : selected.constFirst();
-    FButton->setText(StopPreviewCaption);
     FPlayer.Start(item->text(0), ChosenEffect());
+    ShowState();
 }
 
 void TPreviewControl::SettingsChanged()
 {
     FPlayer.SwitchEffect(ChosenEffect());
+    ShowState();
 }
 
-void TPreviewControl::Ended()
+// Whatever ended the preview (its end, a failure found at once or reported
+// later), the caption, and so what the button and F5 do next, is the player's.
+void TPreviewControl::ShowState()
 {
-    FButton->setText(PreviewCaption);
+    FButton->setText(FPlayer.IsPlaying() ? StopPreviewCaption : PreviewCaption);
 }
 
 void TPreviewControl::ShowFailure()
 {
-    Ended();
+    ShowState();
     TUserDialogs::ShowMessage(QStringLiteral("Operation Failed!"), QStringLiteral("Error"), TUserDialogs::IconError);
 }
 

@@ -25,9 +25,10 @@ public:
     TPreviewPlayer &Player() { return FPlayer; }
 
 private:
+    void FitLongestCaption();
     void ButtonClick();
     void SettingsChanged();
-    void Ended();
+    void ShowState();
     void ShowFailure();
     TPreviewEffect ChosenEffect() const;
 

@@ -6,16 +6,20 @@
 #include "gui/UserDialogs.h"
 #include "identity/AppIdentity.h"
 #include "support/RecordedMessage.h"
+#include "support/ScopedEnv.h"
 #include "support/SharedPulseServer.h"
 #include "support/SoundAnalysis.h"
 #include "support/SoundInputs.h"
 #include "support/VersionFixture.h"
 #include "support/WaitFor.h"
 
+#include "support/QtPrinters.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -90,7 +94,8 @@ TEST_F(AppFormPreviewTest, F5PlaysStreamedAndStopsWithoutTouchingPlaysState)
     work.close();
     QPushButton *preview = Button("ButtonPreview");
     ASSERT_NE(preview, nullptr);
-    EXPECT_EQ(preview->size(), Button("ButtonSave")->size());
+    EXPECT_EQ(preview->height(), Button("ButtonSave")->height());
+    EXPECT_GE(preview->width(), Button("ButtonSave")->width());
     EXPECT_GT(preview->x(), Button("ButtonSave")->x());
     ASSERT_TRUE(Server().StartRecording());
 
@@ -135,4 +140,60 @@ TEST_F(AppFormPreviewTest, AnInputThatCannotBeReadGivesTheErrorBoxAndNoSound)
     EXPECT_EQ(Button("ButtonPreview")->text(), QStringLiteral("Preview"));
     EXPECT_EQ(Status(), QString());
     EXPECT_FALSE(SoundAnalysis::FirstLoudSample(heard, 100).has_value());
+}
+
+// A Custom slider that speeds the preview up to its end by itself brings the
+// button back to "Preview", and F5 then acts as the button says.
+TEST_F(AppFormPreviewTest, APreviewThatASliderSpedToItsEndLetsTheButtonAndF5Agree)
+{
+    const QString tone = FData.filePath(QStringLiteral("tone.wav"));
+    ASSERT_TRUE(SoundInputs::Make(tone, 4));
+    AddFile(tone);
+    auto *effects = FForm->findChild<QComboBox *>(QStringLiteral("ComboBox1"));
+    effects->setCurrentText(QStringLiteral("Custom"));
+    QPushButton *preview = Button("ButtonPreview");
+    PressF5();
+    ASSERT_EQ(preview->text(), QStringLiteral("Stop Preview"));
+    QTest::qWait(1000);
+    auto *tempo = FForm->findChild<QSlider *>(QStringLiteral("TrackBar2"));
+    tempo->setFocus();
+    // As a user moves it: step by step, each heard at once.
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(tempo, Qt::Key_PageUp);
+    ASSERT_GT(tempo->value(), 100);
+    ASSERT_TRUE(WaitUntil([&] { return preview->text() == QStringLiteral("Preview"); }, 10000));
+
+    PressF5();
+    EXPECT_EQ(preview->text(), QStringLiteral("Stop Preview"));
+    QTest::qWait(300);
+    PressF5();
+    EXPECT_EQ(preview->text(), QStringLiteral("Preview"));
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.size();
+}
+
+// A switch that cannot go on (the tool is gone) ends the preview there and
+// then: the button says so at once, and F5 acts on what it says.
+TEST_F(AppFormPreviewTest, ASwitchThatCannotGoOnShowsPreviewAtOnce)
+{
+    const QString tone = FData.filePath(QStringLiteral("tone.wav"));
+    ASSERT_TRUE(SoundInputs::Make(tone, 20));
+    AddFile(tone);
+    QPushButton *preview = Button("ButtonPreview");
+    PressF5();
+    ASSERT_EQ(preview->text(), QStringLiteral("Stop Preview"));
+    QTest::qWait(500);
+    auto *effects = FForm->findChild<QComboBox *>(QStringLiteral("ComboBox1"));
+    {
+        const TScopedEnv path("PATH", FData.path().toUtf8());
+        effects->setCurrentText(QStringLiteral("Chorus"));
+        EXPECT_EQ(preview->text(), QStringLiteral("Preview"));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !FMessages.isEmpty(); }, 10000));
+    EXPECT_EQ(FMessages, (QList<TMessage>{{QStringLiteral("Operation Failed!"), QStringLiteral("Error"),
+                                           TUserDialogs::IconError}}));
+    EXPECT_EQ(preview->text(), QStringLiteral("Preview"));
+    PressF5();
+    EXPECT_EQ(preview->text(), QStringLiteral("Stop Preview"));
+    PressF5();
+    EXPECT_EQ(preview->text(), QStringLiteral("Preview"));
 }
