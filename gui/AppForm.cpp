@@ -25,6 +25,7 @@
 #include "gui/PreviewControl.h"
 #include "gui/LiveVoiceForm.h"
 #include "gui/RecorderForm.h"
+#include "gui/RunRow.h"
 #include "gui/SaveProgress.h"
 #include "gui/SoundListEditing.h"
 #include "gui/SoundListIntake.h"
@@ -58,7 +59,7 @@ constexpr int ClientWidth = 520;
 constexpr int ClientHeight = 370;
 constexpr int RatePositionAtStart = 10;
 constexpr int TempoPositionAtStart = 2;
-constexpr int StatusColumn = 1;
+constexpr int StatusColumn = TRunRow::StatusColumn;
 // A WAV copy that takes longer than this shows its progress.
 constexpr int WavProgressDelayMs = 500;
 
@@ -72,7 +73,6 @@ const QString LanguageValue = QStringLiteral("Language");
 const QString UpdateCheckValue = QStringLiteral("UpdateCheck");
 
 const QString PlayCaption = QStringLiteral("Play");
-const QString ProcessingText = QStringLiteral("Processing...");
 const QString StopCaption = QStringLiteral("Stop");
 
 } // namespace
@@ -182,7 +182,7 @@ void TAppForm::SizeListColumns()
     header->setSectionResizeMode(1, QHeaderView::Fixed);
     list->setTextElideMode(Qt::ElideMiddle);
     int width = header->sectionSizeHint(StatusColumn);
-    for (const QString &text : {TStatusProgressDelegate::BarText(ProcessingText, 1.0), RunOutcomeText(TRunOutcome::Complete),
+    for (const QString &text : {TStatusProgressDelegate::BarText(TRunRow::ProcessingText(), 1.0), RunOutcomeText(TRunOutcome::Complete),
                                 RunOutcomeText(TRunOutcome::Error), RunOutcomeText(TRunOutcome::Aborted)})
         width = std::max(width, list->fontMetrics().horizontalAdvance(text) + StatusTextPadding);
     header->resizeSection(StatusColumn, width);
@@ -490,7 +490,7 @@ void TAppForm::StartRun(QTreeWidgetItem *AItem)
 {
     AbortRequested = false;
     FUi->ButtonPlay->setText(StopCaption);
-    AItem->setText(StatusColumn, ProcessingText);
+    TRunRow::Started(AItem);
     // Saving offers the last complete result only, never a run under way.
     FUi->ButtonSave->setEnabled(false);
     MediaPlayer1->Close(); // lets go of the previous result before it is deleted
@@ -537,12 +537,13 @@ void TAppForm::ShowProgress(const QVariant &AValue)
         FProcessedItem->setData(StatusColumn, TStatusProgressDelegate::ProgressRole, AValue);
 }
 
-void TAppForm::PlayRunFinished(TRunOutcome AOutcome, const QString &)
+void TAppForm::PlayRunFinished(TRunOutcome AOutcome, const QString &AReason)
 {
-    ShowProgress(QVariant());
     // The row that was processed, whichever is selected now.
     if (FProcessedItem)
-        FProcessedItem->setText(StatusColumn, RunOutcomeText(AOutcome));
+        TRunRow::Finished(FProcessedItem, AOutcome, AReason);
+    if (AOutcome == TRunOutcome::Error)
+        FUi->Memo1->appendPlainText(RunOutcomeText(AOutcome) + QStringLiteral(": ") + AReason);
     if (AOutcome != TRunOutcome::Complete)
         return;
     FProposeSaveName = true;

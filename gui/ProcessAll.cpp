@@ -4,6 +4,7 @@
 #include "effects/EffectBatch.h"
 #include "gui/LinkOpener.h"
 #include "gui/ProcessAllDialog.h"
+#include "gui/RunRow.h"
 #include "gui/StatusProgressDelegate.h"
 #include "gui/UserDialogs.h"
 #include "identity/SettingsStore.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr int StatusColumn = 1;
+constexpr int StatusColumn = TRunRow::StatusColumn;
 // Failed inputs named in the end box; the rest are counted.
 constexpr int FailedNamesShown = 3;
 constexpr int MostJobsByDefault = 4;
@@ -135,7 +136,7 @@ bool TProcessAll::AskTargets(const QString &AEffectItem, QStringList &ATargets)
 void TProcessAll::ItemStarted(int AIndex)
 {
     QTreeWidgetItem *item = FList->topLevelItem(AIndex);
-    item->setText(StatusColumn, QStringLiteral("Processing..."));
+    TRunRow::Started(item);
     item->setData(StatusColumn, TStatusProgressDelegate::ProgressRole, TStatusProgressDelegate::Indeterminate);
 }
 
@@ -145,15 +146,15 @@ void TProcessAll::ItemProgress(int AIndex, double AFraction)
                                          AFraction < 0 ? TStatusProgressDelegate::Indeterminate : AFraction);
 }
 
-void TProcessAll::ItemFinished(int AIndex, TRunOutcome AOutcome, const QString &)
+void TProcessAll::ItemFinished(int AIndex, TRunOutcome AOutcome, const QString &AReason)
 {
     QTreeWidgetItem *item = FList->topLevelItem(AIndex);
-    item->setData(StatusColumn, TStatusProgressDelegate::ProgressRole, QVariant());
-    item->setText(StatusColumn, RunOutcomeText(AOutcome));
+    TRunRow::Finished(item, AOutcome, AReason);
     if (AOutcome == TRunOutcome::Complete)
         ++FCompleted;
     else
-        FFailed.append(QFileInfo(item->text(0)).fileName());
+        FFailed.append(QFileInfo(item->text(0)).fileName() + QStringLiteral(": ")
+                       + TRunRow::ReasonWithoutInput(AReason, item->text(0)));
 }
 
 void TProcessAll::BatchFinished()
@@ -167,9 +168,12 @@ QString TProcessAll::EndText(int ACompleted, const QStringList &AFailed, const Q
 {
     QString text = QStringLiteral("Completed: %1").arg(ACompleted);
     if (!AFailed.isEmpty()) {
-        text += QStringLiteral("\nNot completed: %1 (%2").arg(AFailed.size()).arg(
-            AFailed.mid(0, FailedNamesShown).join(QStringLiteral(", ")));
-        text += AFailed.size() > FailedNamesShown ? QStringLiteral(", ...)") : QStringLiteral(")");
+        // One line each: the reasons are the tool's own words, often long.
+        text += QStringLiteral("\nNot completed: %1").arg(AFailed.size());
+        for (const QString &failed : AFailed.mid(0, FailedNamesShown))
+            text += QStringLiteral("\n") + failed;
+        if (AFailed.size() > FailedNamesShown)
+            text += QStringLiteral("\n...");
     }
     return text + QStringLiteral("\n\nLocation: ") + QDir::toNativeSeparators(AFolder);
 }

@@ -29,7 +29,8 @@ public:
     void Stop();
     bool IsRunning() const;
 
-    // The end box's text for ACompleted results in AFolder and the names of the failed inputs.
+    // The end box's text for ACompleted results in AFolder and the failed
+    // inputs, each as "name: why".
     static QString EndText(int ACompleted, const QStringList &AFailed, const QString &AFolder);
 
     // Tests answer the end box instead of a person: the box's text in,

@@ -414,6 +414,35 @@ TEST_F(AppFormWorkflowTest, MissingInputEndsWithErrorAndOnePressBringsPlayBack)
     EXPECT_TRUE(FMessages.isEmpty());
 }
 
+// The tool's reason goes where the user looks: the row's tooltip and the log;
+// the next run of the row that completes takes it away.
+TEST_F(AppFormWorkflowTest, AnErrorTellsTheToolsReasonInTheRowsTooltipAndTheLog)
+{
+    const QString broken = FData.filePath(QStringLiteral("broken.wav"));
+    {
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a sound at all\n");
+    }
+    AddFile(broken);
+    ClickPlay();
+    ASSERT_TRUE(WaitForEnd(0));
+    ASSERT_EQ(Status(0), QStringLiteral("Error"));
+    const QString reason = broken + QStringLiteral(": Invalid data found when processing input");
+    EXPECT_EQ(List()->topLevelItem(0)->toolTip(1), reason);
+    EXPECT_EQ(List()->topLevelItem(0)->toolTip(0), reason);
+    EXPECT_TRUE(Log().endsWith(QStringLiteral("Error: ") + reason)) << Log().toStdString();
+    ClickPlay(); // "Stop" still: one press brings "Play" back
+
+    ASSERT_TRUE(QFile::remove(broken));
+    ASSERT_TRUE(QFile::copy(Input(QStringLiteral("short.wav")), broken));
+    ClickPlay();
+    ASSERT_TRUE(WaitForEnd(0));
+    ASSERT_EQ(Status(0), QStringLiteral("Complete"));
+    EXPECT_EQ(List()->topLevelItem(0)->toolTip(1), QString());
+    EXPECT_TRUE(FMessages.isEmpty());
+}
+
 TEST_F(AppFormWorkflowTest, ToolThatCannotBeStartedEndsWithError)
 {
     AddFile(Input(QStringLiteral("short.wav")));

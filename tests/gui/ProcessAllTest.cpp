@@ -157,7 +157,12 @@ TEST_F(ProcessAllTest, EveryRowGetsItsOwnEndAndEveryResultIsInTheFolder)
     EXPECT_FALSE(QFileInfo::exists(FInputs.filePath(QStringLiteral("gone - Robot.wav"))));
     EXPECT_TRUE(SoundFileHasSamples(a)) << "inputs untouched";
     ASSERT_EQ(FEndBoxes.size(), 1);
-    EXPECT_EQ(FEndBoxes[0], QStringLiteral("Completed: 2\nNot completed: 1 (gone.wav)\n\nLocation: ") + FInputs.path());
+    // Beside each file that did not complete, the tool's reason; on its row too.
+    EXPECT_EQ(FEndBoxes[0], QStringLiteral("Completed: 2\nNot completed: 1\ngone.wav: No such file or directory"
+                                           "\n\nLocation: ")
+                                + FInputs.path());
+    EXPECT_EQ(FForm->findChild<QTreeWidget *>()->topLevelItem(1)->toolTip(1),
+              missing + QStringLiteral(": No such file or directory"));
     EXPECT_EQ(FUrls.Urls, QList<QUrl>{QUrl::fromLocalFile(FInputs.path())});
     EXPECT_TRUE(FMessages.isEmpty());
     // Only the results are new in the folder: the work files are gone.
