@@ -44,8 +44,8 @@ const TEffectPreset &PresetFor(const QString &AItemText)
 
 QString CustomGraph(int ARatePosition, int ATempoPosition)
 {
-    return QStringLiteral("asetrate=44100*") + FormatEffectNumber(ARatePosition * RateFactor)
-           + QStringLiteral(",aresample=44100,atempo=") + FormatEffectNumber(ATempoPosition * TempoFactor);
+    return QStringLiteral("asetrate=44100*") + FormatEffectNumber(RateFactorAt(ARatePosition))
+           + QStringLiteral(",aresample=44100,atempo=") + FormatEffectNumber(TempoFactorAt(ATempoPosition));
 }
 
 // Significant digits ADigits (no trailing zeros) times 10^AExponent, as a plain
@@ -122,5 +122,15 @@ double EffectLengthFactor(const QString &AItemText, int ARatePosition, int ATemp
 {
     if (PresetFor(AItemText).Graph[0])
         return 1;
-    return 1 / (ARatePosition * RateFactor * ATempoPosition * TempoFactor);
+    return 1 / (RateFactorAt(ARatePosition) * TempoFactorAt(ATempoPosition));
+}
+
+double RateFactorAt(int ARatePosition)
+{
+    return ARatePosition * RateFactor;
+}
+
+double TempoFactorAt(int ATempoPosition)
+{
+    return ATempoPosition * TempoFactor;
 }

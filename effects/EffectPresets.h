@@ -23,6 +23,15 @@ inline constexpr int DefaultEffectIndex = 10;
 // The "Custom" row's text; also the row used for any text that names no effect.
 inline constexpr char CustomEffectItem[] = "Custom";
 
+// The "Custom" sliders' positions when the effect is chosen: both factors 1.
+inline constexpr int RatePositionAtStart = 10;
+inline constexpr int TempoPositionAtStart = 2;
+
+// The factor a Rate slider position stands for (asetrate: 0.1 a step) and a
+// Tempo one (atempo: 0.5 a step).
+double RateFactorAt(int ARatePosition);
+double TempoFactorAt(int ATempoPosition);
+
 // A slider value as the shortest decimal text with at most 15 significant
 // digits: no exponent, no grouping, always '.', whatever the locale.
 QString FormatEffectNumber(double AValue);

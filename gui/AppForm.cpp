@@ -13,6 +13,7 @@
 #include "effects/WavCopy.h"
 #include "gui/AboutBox.h"
 #include "gui/AppIcon.h"
+#include "gui/CustomSliders.h"
 #include "gui/DialogFolder.h"
 #include "gui/LinkOpener.h"
 #include "gui/GuiBuildSettings.h"
@@ -57,8 +58,6 @@ namespace {
 
 constexpr int ClientWidth = 520;
 constexpr int ClientHeight = 370;
-constexpr int RatePositionAtStart = 10;
-constexpr int TempoPositionAtStart = 2;
 constexpr int StatusColumn = TRunRow::StatusColumn;
 // A WAV copy that takes longer than this shows its progress.
 constexpr int WavProgressDelayMs = 500;
@@ -94,6 +93,8 @@ TAppForm::TAppForm(QWidget *AParent, const QString &AExeFileName)
     // turn of the event loop, just after the window has been shown.
     QTimer::singleShot(0, this, [] { QApplication::setWindowIcon(AppIcon()); });
     FillEffectList();
+    FCustomSliders = new TCustomSliders(FUi->TrackBar1, FUi->LabelRateFactor, FUi->TrackBar2, FUi->LabelTempoFactor,
+                                        FUi->ButtonReset);
     SizeListColumns();
     FUi->ListView1->setItemDelegate(new TStatusProgressDelegate(FUi->ListView1));
     MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
@@ -319,8 +320,7 @@ void TAppForm::ComboBox1Change()
         // The layout keeps the rows in order: filter, rate, tempo, buttons.
         FUi->Panel3->setVisible(true);
         FUi->Panel4->setVisible(true);
-        FUi->TrackBar1->setValue(RatePositionAtStart);
-        FUi->TrackBar2->setValue(TempoPositionAtStart);
+        FCustomSliders->Reset();
     } else {
         FUi->Panel3->setVisible(false);
         FUi->Panel4->setVisible(false);

@@ -17,6 +17,7 @@ class QTimer;
 class QTreeWidgetItem;
 class TNewVer;
 class TProcessAll;
+class TCustomSliders;
 class TEffectRun;
 class TLiveVoiceForm;
 class TPreviewControl;
@@ -137,6 +138,7 @@ private:
     bool FProposeSaveName = false;  // a new result, not saved yet
     TProcessAll *FProcessAll;           // "Process All Files..." and its batch
     TPreviewControl *FPreviewControl;   // the Preview button, owned by it
+    TCustomSliders *FCustomSliders;     // the Rate and Tempo rows, owned by the Rate slider
     QPointer<TRecorderForm> RecorderForm1; // the recorder window while open
     QPointer<TLiveVoiceForm> LiveVoiceForm1; // the live voice window while open
     // The update check's thread, last so that it is stopped and joined first:

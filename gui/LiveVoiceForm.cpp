@@ -5,11 +5,15 @@
 #include "audio/SoundDevices.h"
 #include "audio/SoundServerError.h"
 #include "effects/EffectPresets.h"
+#include "gui/CustomSliders.h"
 #include "gui/UserDialogs.h"
+#include "identity/SettingsStore.h"
 #include "ui_LiveVoiceForm.h"
 
 #include <QCloseEvent>
+#include <QSlider>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -17,6 +21,26 @@ const QString StartCaption = QStringLiteral("Start");
 const QString StopCaption = QStringLiteral("Stop");
 constexpr int MeterIntervalMs = 50;
 constexpr int MicrophoneOutput = 1;
+const QString LatencyUnknown = QStringLiteral("Latency: -");
+// Sounds from any input, a mono microphone included.
+const QString EffectByDefault = QStringLiteral("Robot");
+
+// Where the window's last choices are kept between openings and starts.
+const QString SettingsSection = QStringLiteral("Settings");
+const QString InputValue = QStringLiteral("LiveInput");
+const QString EffectValue = QStringLiteral("LiveEffect");
+const QString RateValue = QStringLiteral("LiveRate");
+const QString TempoValue = QStringLiteral("LiveTempo");
+const QString OutputValue = QStringLiteral("LiveOutput");
+
+// A stored slider position within the slider's range, else where it is.
+void RestorePosition(QSlider *ASlider, const QString &AName)
+{
+    bool number = false;
+    const int position = SettingsStore().ReadString(SettingsSection, AName, QString()).toInt(&number);
+    if (number)
+        ASlider->setValue(std::clamp(position, ASlider->minimum(), ASlider->maximum()));
+}
 
 } // namespace
 
@@ -30,6 +54,9 @@ TLiveVoiceForm::TLiveVoiceForm(QWidget *AMainWindow)
     setAttribute(Qt::WA_DeleteOnClose);
     FillInputs();
     FUi->ComboBoxEffect->addItems(LiveEffectItems());
+    new TCustomSliders(FUi->TrackBarRate, FUi->LabelRateFactor, FUi->TrackBarTempo, FUi->LabelTempoFactor,
+                       FUi->ButtonReset);
+    RestoreChoices();
     EffectChanged();
     connect(FUi->ButtonStart, &QPushButton::clicked, this, &TLiveVoiceForm::ButtonStartClick);
     connect(FUi->ComboBoxEffect, &QComboBox::currentIndexChanged, this, &TLiveVoiceForm::EffectChanged);
@@ -62,6 +89,33 @@ void TLiveVoiceForm::FillInputs()
     }
 }
 
+// What was stored and still exists; the rest as the window comes.
+void TLiveVoiceForm::RestoreChoices()
+{
+    const int input =
+        FUi->ComboBoxInput->findData(SettingsStore().ReadString(SettingsSection, InputValue, QString()));
+    if (input >= 0)
+        FUi->ComboBoxInput->setCurrentIndex(input);
+    const int effect = FUi->ComboBoxEffect->findText(SettingsStore().ReadString(SettingsSection, EffectValue, QString()));
+    FUi->ComboBoxEffect->setCurrentIndex(effect >= 0 ? effect : FUi->ComboBoxEffect->findText(EffectByDefault));
+    RestorePosition(FUi->TrackBarRate, RateValue);
+    RestorePosition(FUi->TrackBarTempo, TempoValue);
+    const int output = SettingsStore().ReadString(SettingsSection, OutputValue, QString()).toInt();
+    if (output >= 0 && output < FUi->ComboBoxOutput->count())
+        FUi->ComboBoxOutput->setCurrentIndex(output);
+}
+
+void TLiveVoiceForm::StoreChoices()
+{
+    // The input only when there is one: a window opened without a server keeps the last.
+    if (FUi->ComboBoxInput->currentIndex() >= 0)
+        SettingsStore().WriteString(SettingsSection, InputValue, FUi->ComboBoxInput->currentData().toString());
+    SettingsStore().WriteString(SettingsSection, EffectValue, FUi->ComboBoxEffect->currentText());
+    SettingsStore().WriteString(SettingsSection, RateValue, QString::number(FUi->TrackBarRate->value()));
+    SettingsStore().WriteString(SettingsSection, TempoValue, QString::number(FUi->TrackBarTempo->value()));
+    SettingsStore().WriteString(SettingsSection, OutputValue, QString::number(FUi->ComboBoxOutput->currentIndex()));
+}
+
 void TLiveVoiceForm::ButtonStartClick()
 {
     if (IsLive())
@@ -78,6 +132,7 @@ void TLiveVoiceForm::Start()
     settings.RatePosition = FUi->TrackBarRate->value();
     settings.TempoPosition = FUi->TrackBarTempo->value();
     settings.ToMicrophone = FUi->ComboBoxOutput->currentIndex() == MicrophoneOutput;
+    StoreChoices();
     try {
         FSession->Start(settings);
     } catch (const std::exception &error) {
@@ -99,14 +154,18 @@ void TLiveVoiceForm::Stop()
     FUi->ComboBoxOutput->setEnabled(true);
     FUi->ProgressBarInput->setValue(0);
     FUi->ProgressBarOutput->setValue(0);
+    // A latency is measured while live only.
+    FUi->LabelLatency->setText(LatencyUnknown);
 }
 
-// The sliders count for "Custom" only; a change while live is heard at once.
+// The sliders are for "Custom" only and show with it; a change while live is heard at once.
 void TLiveVoiceForm::EffectChanged()
 {
     const bool custom = FUi->ComboBoxEffect->currentText() == QLatin1String(CustomEffectItem);
-    FUi->TrackBarRate->setEnabled(custom);
-    FUi->TrackBarTempo->setEnabled(custom);
+    const QList<QWidget *> rows{FUi->LabelRate,  FUi->TrackBarRate,  FUi->LabelRateFactor, FUi->LabelTempo,
+                                FUi->TrackBarTempo, FUi->LabelTempoFactor, FUi->ButtonReset};
+    for (QWidget *widget : rows)
+        widget->setVisible(custom);
     if (!IsLive())
         return;
     try {
@@ -132,6 +191,7 @@ void TLiveVoiceForm::SessionStopped(const QString &AMessage)
 
 void TLiveVoiceForm::closeEvent(QCloseEvent *AEvent)
 {
+    StoreChoices();
     Stop();
     AEvent->accept();
 }

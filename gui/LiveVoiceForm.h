@@ -31,6 +31,8 @@ protected:
 
 private:
     void FillInputs();
+    void RestoreChoices();
+    void StoreChoices();
     void Start();
     void Stop();
     void EffectChanged();

@@ -1,6 +1,7 @@
 #include "gui/AppForm.h"
 #include "gui/GuiBuildSettings.h"
 
+#include "effects/EffectPresets.h"
 #include "gui/UserDialogs.h"
 #include "i18n/Language.h"
 #include "identity/AppIdentity.h"
@@ -452,6 +453,71 @@ TEST_F(AppFormTest, EffectListAndTheCustomRows)
     EXPECT_TRUE(rateRow->isVisible());
     EXPECT_EQ(rate->value(), 10);
     EXPECT_EQ(tempo->value(), 2);
+}
+
+// Each Custom row shows the factor its position stands for, as the tool is given
+// it; Reset puts both back to 1.
+TEST_F(AppFormTest, CustomRowsShowTheirFactorsAndResetPutsThemBack)
+{
+    const auto form = CreateForm();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    Child<QComboBox>(form.get(), "ComboBox1")->setCurrentText(QStringLiteral("Custom"));
+    auto *rate = Child<QSlider>(form.get(), "TrackBar1");
+    auto *tempo = Child<QSlider>(form.get(), "TrackBar2");
+    const auto *rateFactor = Child<QLabel>(form.get(), "LabelRateFactor");
+    const auto *tempoFactor = Child<QLabel>(form.get(), "LabelTempoFactor");
+    ASSERT_TRUE(rateFactor && tempoFactor);
+    EXPECT_TRUE(rateFactor->isVisible());
+    EXPECT_TRUE(tempoFactor->isVisible());
+
+    const struct
+    {
+        int Rate;
+        int Tempo;
+        const char *RateText;
+        const char *TempoText;
+        const char *Graph;
+    } cases[] = {
+        {10, 2, "×1.0", "×1.0", "asetrate=44100*1,aresample=44100,atempo=1"},
+        {1, 1, "×0.1", "×0.5", "asetrate=44100*0.1,aresample=44100,atempo=0.5"},
+        {55, 151, "×5.5", "×75.5", "asetrate=44100*5.5,aresample=44100,atempo=75.5"},
+        {100, 200, "×10.0", "×100.0", "asetrate=44100*10,aresample=44100,atempo=100"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.RateText);
+        rate->setValue(c.Rate);
+        tempo->setValue(c.Tempo);
+        EXPECT_EQ(rateFactor->text(), QString::fromUtf8(c.RateText));
+        EXPECT_EQ(tempoFactor->text(), QString::fromUtf8(c.TempoText));
+        EXPECT_EQ(EffectGraph(QStringLiteral("Custom"), c.Rate, c.Tempo), QLatin1String(c.Graph));
+        // The widest factor leaves the slider its length.
+        EXPECT_GE(rateFactor->width(), rateFactor->sizeHint().width());
+        EXPECT_GE(tempoFactor->width(), tempoFactor->sizeHint().width());
+    }
+    EXPECT_EQ(rate->width(), tempo->width());
+
+    QTest::mouseClick(Child<QPushButton>(form.get(), "ButtonReset"), Qt::LeftButton);
+    EXPECT_EQ(rate->value(), 10);
+    EXPECT_EQ(tempo->value(), 2);
+    EXPECT_EQ(rateFactor->text(), QStringLiteral("×1.0"));
+    EXPECT_EQ(tempoFactor->text(), QStringLiteral("×1.0"));
+}
+
+// "Stop Preview" fits its button with the style's margins to spare.
+TEST_F(AppFormTest, PreviewButtonHoldsItsLongestCaption)
+{
+    const auto form = CreateForm();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    auto *button = Child<QPushButton>(form.get(), "ButtonPreview");
+    for (const QString caption : {QStringLiteral("Preview"), QStringLiteral("Stop Preview")}) {
+        SCOPED_TRACE(caption.toStdString());
+        button->setText(caption);
+        EXPECT_GE(button->width(), button->sizeHint().width());
+        EXPECT_LE(button->geometry().right(), button->parentWidget()->width());
+        EXPECT_GT(button->x(), Child<QPushButton>(form.get(), "ButtonSave")->geometry().right());
+    }
 }
 
 TEST_F(AppFormTest, F1OpensTheOnlineHelpPage)

@@ -4,6 +4,7 @@
 #include "gui/LiveVoiceForm.h"
 #include "gui/UserDialogs.h"
 #include "support/PulseServer.h"
+#include "support/TestConfigFolder.h"
 #include "support/WaitFor.h"
 
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -18,9 +20,15 @@
 #include <cmath>
 #include <numbers>
 
+#include "support/QtPrinters.h"
+
 class LiveVoiceFormTest : public ::testing::Test
 {
 protected:
+    // The window keeps its choices in the settings: a folder of the suite's own.
+    static void SetUpTestSuite() { TTestConfigFolder::Create(); }
+    static void TearDownTestSuite() { TTestConfigFolder::Remove(); }
+
     void SetUp() override
     {
         if (!TPulseServer::Installed())
@@ -61,11 +69,16 @@ TEST_F(LiveVoiceFormTest, StartsToTheVirtualMicrophoneShowsLevelsAndLatencyAndSt
     ASSERT_TRUE(items.contains(QStringLiteral("Custom")));
     EXPECT_GT(Child<QComboBox>(form, "ComboBoxInput")->count(), 0);
 
-    // The sliders are the Custom effect's only.
+    // The sliders, their factors and Reset show for the Custom effect only.
+    const char *customRows[] = {"TrackBarRate", "LabelRateFactor", "TrackBarTempo", "LabelTempoFactor", "ButtonReset"};
+    for (const char *name : customRows)
+        ASSERT_NE(Child<QWidget>(form, name), nullptr) << name;
     effects->setCurrentText(QStringLiteral("Robot"));
-    EXPECT_FALSE(Child<QSlider>(form, "TrackBarRate")->isEnabled());
+    for (const char *name : customRows)
+        EXPECT_FALSE(Child<QWidget>(form, name)->isVisible()) << name;
     effects->setCurrentText(QStringLiteral("Custom"));
-    EXPECT_TRUE(Child<QSlider>(form, "TrackBarRate")->isEnabled());
+    for (const char *name : customRows)
+        EXPECT_TRUE(Child<QWidget>(form, name)->isVisible()) << name;
 
     Child<QComboBox>(form, "ComboBoxOutput")->setCurrentText(QStringLiteral("Tonara Microphone"));
     auto *button = Child<QPushButton>(form, "ButtonStart");
@@ -103,6 +116,7 @@ TEST_F(LiveVoiceFormTest, StartsToTheVirtualMicrophoneShowsLevelsAndLatencyAndSt
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_FALSE(form.IsLive());
     EXPECT_EQ(button->text(), QStringLiteral("Start"));
+    EXPECT_EQ(latency->text(), QStringLiteral("Latency: -")) << "nothing is measured once stopped";
     EXPECT_FALSE(MicrophoneExists());
     EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(QLatin1Char('\n')).toStdString();
 }
@@ -118,4 +132,47 @@ TEST_F(LiveVoiceFormTest, ClosingTheWindowEndsLiveVoice)
     form.close();
     EXPECT_FALSE(form.IsLive());
     EXPECT_FALSE(MicrophoneExists());
+}
+
+// A first opening chooses an effect that sounds from a mono microphone; later
+// openings come back with the choices of the last one.
+TEST_F(LiveVoiceFormTest, OpensWithAnAudibleEffectThenWithTheLastChoices)
+{
+    QSettings(QStringLiteral("Quillaby"), QStringLiteral("Tonara")).clear();
+    {
+        TLiveVoiceForm form(nullptr);
+        EXPECT_EQ(Child<QComboBox>(form, "ComboBoxEffect")->currentText(), QStringLiteral("Robot"));
+        EXPECT_EQ(Child<QComboBox>(form, "ComboBoxOutput")->currentIndex(), 0);
+        Child<QComboBox>(form, "ComboBoxEffect")->setCurrentText(QStringLiteral("Custom"));
+        Child<QSlider>(form, "TrackBarRate")->setValue(15);
+        Child<QSlider>(form, "TrackBarTempo")->setValue(3);
+        Child<QComboBox>(form, "ComboBoxOutput")->setCurrentText(QStringLiteral("Tonara Microphone"));
+        form.setAttribute(Qt::WA_DeleteOnClose, false);
+        form.show();
+        form.close();
+    }
+    TLiveVoiceForm form(nullptr);
+    EXPECT_EQ(Child<QComboBox>(form, "ComboBoxEffect")->currentText(), QStringLiteral("Custom"));
+    EXPECT_EQ(Child<QSlider>(form, "TrackBarRate")->value(), 15);
+    EXPECT_EQ(Child<QSlider>(form, "TrackBarTempo")->value(), 3);
+    EXPECT_EQ(Child<QLabel>(form, "LabelTempoFactor")->text(), QStringLiteral("×1.5"));
+    EXPECT_EQ(Child<QComboBox>(form, "ComboBoxOutput")->currentText(), QStringLiteral("Tonara Microphone"));
+    EXPECT_EQ(Child<QComboBox>(form, "ComboBoxInput")->currentData().toString(), TPulseServer::MicrophoneName());
+}
+
+// A start keeps its choices even when the window is never closed (the program ends).
+TEST_F(LiveVoiceFormTest, AStartKeepsItsChoices)
+{
+    QSettings(QStringLiteral("Quillaby"), QStringLiteral("Tonara")).clear();
+    {
+        TLiveVoiceForm form(nullptr);
+        form.setAttribute(Qt::WA_DeleteOnClose, false);
+        form.show();
+        Child<QComboBox>(form, "ComboBoxEffect")->setCurrentText(QStringLiteral("Child"));
+        QTest::mouseClick(Child<QPushButton>(form, "ButtonStart"), Qt::LeftButton);
+        ASSERT_TRUE(form.IsLive()) << FMessages.join(QLatin1Char('\n')).toStdString();
+        QTest::mouseClick(Child<QPushButton>(form, "ButtonStart"), Qt::LeftButton);
+    }
+    TLiveVoiceForm form(nullptr);
+    EXPECT_EQ(Child<QComboBox>(form, "ComboBoxEffect")->currentText(), QStringLiteral("Child"));
 }
