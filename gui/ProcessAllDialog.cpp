@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -44,7 +45,10 @@ TProcessAllDialog::TProcessAllDialog(QWidget *AParent, const QString &AFolder, i
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto *form = new QFormLayout(this);
-    form->addRow(QStringLiteral("Save results in folder:"), folderRow);
+    // A row holding a layout gets no buddy by itself: the label names the folder field.
+    auto *folderLabel = new QLabel(QStringLiteral("Save results in folder:"), this);
+    folderLabel->setBuddy(FFolder);
+    form->addRow(folderLabel, folderRow);
     form->addRow(QStringLiteral("Format:"), FFormat);
     form->addRow(QStringLiteral("Files processed at once:"), FJobs);
     form->addRow(buttons);

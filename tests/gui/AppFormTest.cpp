@@ -2,6 +2,13 @@
 #include "gui/GuiBuildSettings.h"
 
 #include "effects/EffectPresets.h"
+#if TONARA_ONLINE
+#include "gui/FeedbackForm.h"
+#endif
+#include "gui/LiveVoiceForm.h"
+#include "gui/ProcessAllDialog.h"
+#include "gui/RecorderForm.h"
+#include "gui/TranslateForm.h"
 #include "gui/UserDialogs.h"
 #include "i18n/Language.h"
 #include "identity/AppIdentity.h"
@@ -12,6 +19,8 @@
 #include "support/VersionFixture.h"
 #include "support/WaitFor.h"
 
+#include <QAccessible>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -20,12 +29,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -518,6 +530,62 @@ TEST_F(AppFormTest, PreviewButtonHoldsItsLongestCaption)
         EXPECT_LE(button->geometry().right(), button->parentWidget()->width());
         EXPECT_GT(button->x(), Child<QPushButton>(form.get(), "ButtonSave")->geometry().right());
     }
+}
+
+// What a screen reader says for a control: its accessible name, else its label's.
+QString AccessibleName(QWidget *AWidget)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(AWidget);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
+// The controls a screen reader names by their label: sliders, lists, meters,
+// choices and text fields, not the parts other controls are made of.
+bool NeedsAName(const QWidget *AWidget, const QWidget *AWindow)
+{
+    if (AWidget->window() != AWindow || qobject_cast<const QScrollBar *>(AWidget)
+        || qobject_cast<const QHeaderView *>(AWidget))
+        return false;
+    if (qobject_cast<const QLineEdit *>(AWidget))
+        return !qobject_cast<const QAbstractSpinBox *>(AWidget->parentWidget())
+               && !qobject_cast<const QComboBox *>(AWidget->parentWidget());
+    return qobject_cast<const QAbstractSlider *>(AWidget) || qobject_cast<const QAbstractItemView *>(AWidget)
+           || qobject_cast<const QProgressBar *>(AWidget) || qobject_cast<const QComboBox *>(AWidget)
+           || qobject_cast<const QAbstractSpinBox *>(AWidget) || qobject_cast<const QPlainTextEdit *>(AWidget);
+}
+
+TEST_F(AppFormTest, EveryControlOfEveryWindowHasAnAccessibleName)
+{
+    const auto form = CreateForm();
+    std::vector<std::unique_ptr<QWidget>> windows;
+    windows.emplace_back(new TLiveVoiceForm(nullptr));
+    windows.emplace_back(new TRecorderForm(nullptr));
+    windows.emplace_back(new TProcessAllDialog(nullptr, FFolder.path(), 2));
+    windows.emplace_back(new TTranslateForm(nullptr, VersionFixture::TonaraExecutable()));
+#if TONARA_ONLINE
+    windows.emplace_back(new TFeedbackForm(nullptr));
+#endif
+    QList<QWidget *> all{form.get()};
+    for (const auto &window : windows) {
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        all << window.get();
+    }
+    int named = 0;
+    for (QWidget *window : all) {
+        // Custom's rows show.
+        if (auto *effects = window->findChild<QComboBox *>(QStringLiteral("ComboBox1")))
+            effects->setCurrentText(QStringLiteral("Custom"));
+        if (auto *effects = window->findChild<QComboBox *>(QStringLiteral("ComboBoxEffect")))
+            effects->setCurrentText(QStringLiteral("Custom"));
+        for (QWidget *widget : window->findChildren<QWidget *>()) {
+            if (!NeedsAName(widget, window))
+                continue;
+            ++named;
+            EXPECT_FALSE(AccessibleName(widget).isEmpty())
+                << window->metaObject()->className() << " " << widget->objectName().toStdString();
+        }
+    }
+    EXPECT_GE(named, 15) << "the walk found the controls";
 }
 
 TEST_F(AppFormTest, F1OpensTheOnlineHelpPage)
