@@ -15,16 +15,16 @@
 #include "gui/AppIcon.h"
 #include "gui/CustomSliders.h"
 #include "gui/DialogFolder.h"
-#include "gui/LinkOpener.h"
 #include "gui/GuiBuildSettings.h"
+#include "gui/LinkOpener.h"
 #if TONARA_ONLINE
 #include "gui/FeedbackForm.h"
 #endif
+#include "gui/LiveVoiceForm.h"
 #include "gui/NewVer.h"
 #include "gui/PopupUnderButton.h"
-#include "gui/ProcessAll.h"
 #include "gui/PreviewControl.h"
-#include "gui/LiveVoiceForm.h"
+#include "gui/ProcessAll.h"
 #include "gui/RecorderForm.h"
 #include "gui/RunRow.h"
 #include "gui/SaveProgress.h"
@@ -183,8 +183,9 @@ void TAppForm::SizeListColumns()
     header->setSectionResizeMode(1, QHeaderView::Fixed);
     list->setTextElideMode(Qt::ElideMiddle);
     int width = header->sectionSizeHint(StatusColumn);
-    for (const QString &text : {TStatusProgressDelegate::BarText(TRunRow::ProcessingText(), 1.0), RunOutcomeText(TRunOutcome::Complete),
-                                RunOutcomeText(TRunOutcome::Error), RunOutcomeText(TRunOutcome::Aborted)})
+    for (const QString &text :
+         {TStatusProgressDelegate::BarText(TRunRow::ProcessingText(), 1.0), RunOutcomeText(TRunOutcome::Complete),
+          RunOutcomeText(TRunOutcome::Error), RunOutcomeText(TRunOutcome::Aborted)})
         width = std::max(width, list->fontMetrics().horizontalAdvance(text) + StatusTextPadding);
     header->resizeSection(StatusColumn, width);
 }

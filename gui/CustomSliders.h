@@ -14,8 +14,7 @@ class TCustomSliders : public QObject
     Q_OBJECT
 
 public:
-    TCustomSliders(QSlider *ARate, QLabel *ARateFactor, QSlider *ATempo, QLabel *ATempoFactor,
-                   QAbstractButton *AReset);
+    TCustomSliders(QSlider *ARate, QLabel *ARateFactor, QSlider *ATempo, QLabel *ATempoFactor, QAbstractButton *AReset);
 
     // Both factors back to 1.
     void Reset();

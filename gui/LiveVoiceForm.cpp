@@ -92,11 +92,11 @@ void TLiveVoiceForm::FillInputs()
 // What was stored and still exists; the rest as the window comes.
 void TLiveVoiceForm::RestoreChoices()
 {
-    const int input =
-        FUi->ComboBoxInput->findData(SettingsStore().ReadString(SettingsSection, InputValue, QString()));
+    const int input = FUi->ComboBoxInput->findData(SettingsStore().ReadString(SettingsSection, InputValue, QString()));
     if (input >= 0)
         FUi->ComboBoxInput->setCurrentIndex(input);
-    const int effect = FUi->ComboBoxEffect->findText(SettingsStore().ReadString(SettingsSection, EffectValue, QString()));
+    const int effect =
+        FUi->ComboBoxEffect->findText(SettingsStore().ReadString(SettingsSection, EffectValue, QString()));
     FUi->ComboBoxEffect->setCurrentIndex(effect >= 0 ? effect : FUi->ComboBoxEffect->findText(EffectByDefault));
     RestorePosition(FUi->TrackBarRate, RateValue);
     RestorePosition(FUi->TrackBarTempo, TempoValue);
@@ -162,7 +162,7 @@ void TLiveVoiceForm::Stop()
 void TLiveVoiceForm::EffectChanged()
 {
     const bool custom = FUi->ComboBoxEffect->currentText() == QLatin1String(CustomEffectItem);
-    const QList<QWidget *> rows{FUi->LabelRate,  FUi->TrackBarRate,  FUi->LabelRateFactor, FUi->LabelTempo,
+    const QList<QWidget *> rows{FUi->LabelRate,     FUi->TrackBarRate,     FUi->LabelRateFactor, FUi->LabelTempo,
                                 FUi->TrackBarTempo, FUi->LabelTempoFactor, FUi->ButtonReset};
     for (QWidget *widget : rows)
         widget->setVisible(custom);

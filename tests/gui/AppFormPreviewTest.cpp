@@ -189,8 +189,8 @@ TEST_F(AppFormPreviewTest, ASwitchThatCannotGoOnShowsPreviewAtOnce)
         EXPECT_EQ(preview->text(), QStringLiteral("Preview"));
     }
     ASSERT_TRUE(WaitUntil([&] { return !FMessages.isEmpty(); }, 10000));
-    EXPECT_EQ(FMessages, (QList<TMessage>{{QStringLiteral("Operation Failed!"), QStringLiteral("Error"),
-                                           TUserDialogs::IconError}}));
+    EXPECT_EQ(FMessages, (QList<TMessage>{
+                             {QStringLiteral("Operation Failed!"), QStringLiteral("Error"), TUserDialogs::IconError}}));
     EXPECT_EQ(preview->text(), QStringLiteral("Preview"));
     PressF5();
     EXPECT_EQ(preview->text(), QStringLiteral("Stop Preview"));
