@@ -2,23 +2,34 @@
 // to the window that runs, over the socket in the runtime folder.
 
 #include "gui/AppForm.h"
+#include "gui/InstanceRequest.h"
 #include "gui/SingleInstance.h"
 
 #include "gui/UserDialogs.h"
+#include "platform/FileName.h"
 #include "support/ScopedEnv.h"
 #include "support/SoundInputs.h"
 #include "support/VersionFixture.h"
 #include "support/WaitFor.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 
 #include "support/QtPrinters.h"
 
@@ -39,9 +50,12 @@ protected:
 
     // A start of the real program, in the folder of the sounds, so the names
     // it gets are relative ones.
-    std::unique_ptr<QProcess> Start(const QStringList &AArguments) const
+    std::unique_ptr<QProcess> Start(const QStringList &AArguments, const QString &AProgram = {},
+                                    const std::function<void()> &AInChild = {}) const
     {
         auto process = std::make_unique<QProcess>();
+        if (AInChild)
+            process->setChildProcessModifier(AInChild);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), FRuntime.path());
@@ -50,7 +64,7 @@ protected:
         process->setProcessEnvironment(environment);
         process->setWorkingDirectory(FHome.path());
         process->setProcessChannelMode(QProcess::MergedChannels);
-        process->start(VersionFixture::TonaraExecutable(), AArguments);
+        process->start(AProgram.isEmpty() ? VersionFixture::TonaraExecutable() : AProgram, AArguments);
         EXPECT_TRUE(process->waitForStarted(10000));
         return process;
     }
@@ -62,12 +76,58 @@ protected:
         return socket.waitForConnected(1000);
     }
 
+    // A client of the socket that says nothing by itself; -1 when none connects.
+    static int ConnectRaw()
+    {
+        const QByteArray path = QFile::encodeName(TSingleInstance::SocketPath());
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::copy(path.begin(), path.end(), address.sun_path);
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
+            return fd;
+        if (fd >= 0)
+            close(fd);
+        return -1;
+    }
+
+    // True once the window has closed AFd's connection.
+    static bool ClosedByWindow(int AFd)
+    {
+        char byte = 0;
+        return recv(AFd, &byte, 1, MSG_DONTWAIT) == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+    }
+
+    // Hands APaths over from another thread, as a later start does, while this
+    // thread's event loop serves the window.
+    static bool ForwardWhileServing(const QStringList &APaths)
+    {
+        std::atomic<int> result{-1};
+        std::thread sender([&] { result = TSingleInstance::ForwardFiles(APaths) ? 1 : 0; });
+        WaitUntil([&] { return result >= 0; }, 30000);
+        sender.join();
+        return result == 1;
+    }
+
     // Waits (with the event loop turning) for a start to end; its exit code.
     static int ExitCodeOf(QProcess &AProcess)
     {
         EXPECT_TRUE(WaitUntil([&] { return AProcess.state() == QProcess::NotRunning; }, 30000))
             << AProcess.readAll().toStdString();
         return AProcess.exitStatus() == QProcess::NormalExit ? AProcess.exitCode() : -1;
+    }
+
+    // A window of the real program, serving the socket; its own descriptors
+    // limited to ADescriptors when given.
+    std::unique_ptr<QProcess> StartWindow(rlim_t ADescriptors = 0) const
+    {
+        auto window = Start({}, {}, [ADescriptors] {
+            const rlimit limit{ADescriptors, ADescriptors};
+            if (ADescriptors > 0)
+                setrlimit(RLIMIT_NOFILE, &limit);
+        });
+        EXPECT_TRUE(WaitUntil([] { return Answers(); }, 30000)) << window->readAll().toStdString();
+        return window;
     }
 
     QTemporaryDir FRuntime;
@@ -125,6 +185,120 @@ TEST_F(SingleInstanceTest, TheCommandLineModeIsNeverHandedOver)
     EXPECT_EQ(ExitCodeOf(*batch), 0) << batch->readAll().toStdString();
     EXPECT_TRUE(QFileInfo::exists(Sound(QStringLiteral("out.wav"))));
     EXPECT_TRUE(received.isEmpty());
+}
+
+TEST_F(SingleInstanceTest, AStartWithoutFilesRaisesTheRunningWindowAndEnds)
+{
+    const auto window = StartWindow();
+    const auto plain = Start({});
+    EXPECT_EQ(ExitCodeOf(*plain), 0) << plain->readAll().toStdString();
+    // The window still owns the socket: the next start with a file reaches it.
+    const auto later = Start({Sound(QStringLiteral("first.wav"))});
+    EXPECT_EQ(ExitCodeOf(*later), 0) << later->readAll().toStdString();
+    EXPECT_EQ(window->state(), QProcess::Running);
+    window->terminate();
+    EXPECT_EQ(ExitCodeOf(*window), 128 + SIGTERM);
+}
+
+TEST_F(SingleInstanceTest, AWindowThatIsNotTheOwnerNeverTakesTheSocketOver)
+{
+    TSingleInstance owner;
+    QStringList received;
+    ASSERT_TRUE(owner.Listen([&](const QStringList &APaths) { received << APaths; }));
+    {
+        TSingleInstance other;
+        EXPECT_FALSE(other.Listen([](const QStringList &) { ADD_FAILURE() << "handed to the wrong window"; }));
+    }
+    ASSERT_TRUE(ForwardWhileServing({Sound(QStringLiteral("first.wav"))}));
+    EXPECT_EQ(received, QStringList{Sound(QStringLiteral("first.wav"))});
+}
+
+TEST_F(SingleInstanceTest, ANameThatIsNotUtf8ArrivesAsTheSameBytes)
+{
+    TAppForm form(nullptr, VersionFixture::TonaraExecutable());
+    form.show();
+    TSingleInstance instance;
+    ASSERT_TRUE(instance.Listen([&form](const QStringList &APaths) { form.OpenFilesFromAnotherStart(APaths); }));
+    const QByteArray folder = QFile::encodeName(FHome.path());
+    const QByteArray latin1 = folder + "/caf\xe9.wav";
+    ASSERT_EQ(link(QFile::encodeName(Sound(QStringLiteral("first.wav"))).constData(), latin1.constData()), 0);
+
+    // The shell hands the name's bytes as they are, relative to the sounds' folder.
+    const auto later = Start({QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$(printf 'caf\\351.wav')\""),
+                              VersionFixture::TonaraExecutable()},
+                             QStringLiteral("/bin/sh"));
+    EXPECT_EQ(ExitCodeOf(*later), 0) << later->readAll().toStdString();
+    QTreeWidget *list = form.findChild<QTreeWidget *>(QStringLiteral("ListView1"));
+    ASSERT_TRUE(WaitUntil([&] { return list->topLevelItemCount() == 1 || !FMessages.isEmpty(); }));
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(Platform::EncodeFileName(list->topLevelItem(0)->text(0)), latin1);
+    unlink(latin1.constData()); // Qt could not name it to remove the folder
+}
+
+TEST_F(SingleInstanceTest, ARequestWithoutEndIsCutOffAtTheLimit)
+{
+    TSingleInstance instance;
+    QStringList received;
+    ASSERT_TRUE(instance.Listen([&](const QStringList &APaths) { received << APaths; }));
+    std::atomic<bool> ended{false};
+    std::atomic<qint64> streamed{0};
+    std::thread streamer([&] {
+        const int fd = ConnectRaw();
+        const QByteArray chunk(64 * 1024, 'x');
+        // Four times the limit is plenty: a window that takes it all has no limit.
+        while (fd >= 0 && streamed < 4 * TInstanceRequest::MaxBytes) {
+            const ssize_t written = send(fd, chunk.constData(), size_t(chunk.size()), MSG_NOSIGNAL);
+            if (written < 0)
+                break;
+            streamed += written;
+        }
+        if (fd >= 0)
+            close(fd);
+        ended = true;
+    });
+    EXPECT_TRUE(ForwardWhileServing({Sound(QStringLiteral("first.wav"))}));
+    ASSERT_TRUE(WaitUntil([&] { return ended.load(); }, 30000));
+    streamer.join();
+    // What the socket's buffers hold besides.
+    EXPECT_LT(streamed, TInstanceRequest::MaxBytes + 1024 * 1024);
+    EXPECT_EQ(received, QStringList{Sound(QStringLiteral("first.wav"))});
+}
+
+TEST_F(SingleInstanceTest, AnIdleConnectionIsClosedAfterTheTimeLimit)
+{
+    TSingleInstance instance;
+    QStringList received;
+    ASSERT_TRUE(instance.Listen([&](const QStringList &APaths) { received << APaths; }));
+    const int idle = ConnectRaw();
+    ASSERT_GE(idle, 0);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(ForwardWhileServing({Sound(QStringLiteral("first.wav"))}));
+    EXPECT_EQ(received, QStringList{Sound(QStringLiteral("first.wav"))});
+    EXPECT_TRUE(WaitUntil([&] { return ClosedByWindow(idle); }, TInstanceRequest::TimeLimitMs + 3000));
+    EXPECT_GE(clock.elapsed(), TInstanceRequest::TimeLimitMs - 100);
+    close(idle);
+}
+
+TEST_F(SingleInstanceTest, AWindowOutOfDescriptorsStillServesLaterStarts)
+{
+    constexpr int Descriptors = 96;
+    const auto window = StartWindow(Descriptors);
+    // More connections than the window may hold: it runs out of descriptors.
+    std::vector<int> idle;
+    for (int i = 0; i < Descriptors; ++i)
+        idle.push_back(ConnectRaw());
+    const auto later = Start({Sound(QStringLiteral("first.wav"))});
+    EXPECT_EQ(ExitCodeOf(*later), 0) << later->readAll().toStdString();
+    for (const int fd : idle)
+        if (fd >= 0)
+            close(fd);
+    const auto last = Start({Sound(QStringLiteral("second – it's $1.wav"))});
+    EXPECT_EQ(ExitCodeOf(*last), 0) << last->readAll().toStdString();
+    EXPECT_EQ(window->state(), QProcess::Running);
+    window->terminate();
+    EXPECT_EQ(ExitCodeOf(*window), 128 + SIGTERM);
 }
 
 } // namespace
