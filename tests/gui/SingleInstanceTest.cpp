@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QRegularExpression>
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -234,6 +235,48 @@ TEST_F(SingleInstanceTest, ANameThatIsNotUtf8ArrivesAsTheSameBytes)
     ASSERT_EQ(list->topLevelItemCount(), 1);
     EXPECT_EQ(Platform::EncodeFileName(list->topLevelItem(0)->text(0)), latin1);
     unlink(latin1.constData()); // Qt could not name it to remove the folder
+}
+
+// The number of refused names a box stands for: the names it lists and the ones it counts.
+int RefusedIn(const QString &AText)
+{
+    const QRegularExpressionMatch more = QRegularExpression(QStringLiteral("and (\\d+) more")).match(AText);
+    return int(AText.count(QStringLiteral("/nonexistent/"))) + (more.hasMatch() ? more.captured(1).toInt() : 0);
+}
+
+TEST_F(SingleInstanceTest, ManyUnusableHandOversShowOneBoxAtATime)
+{
+    TAppForm form(nullptr, VersionFixture::TonaraExecutable());
+    form.show();
+    TSingleInstance instance;
+    ASSERT_TRUE(instance.Listen([&form](const QStringList &APaths) { form.OpenFilesFromAnotherStart(APaths); }));
+    constexpr int Count = 150;
+    std::atomic<int> sent{0};
+    int open = 0;
+    int deepest = 0;
+    // Each box, as a real modal one, turns the event loop until the hand-overs are all in.
+    TUserDialogs::SetMessageAnswer([&](const QString &AText, const QString &, int) {
+        FMessages << AText;
+        deepest = std::max(deepest, ++open);
+        WaitUntil([&] { return sent == Count; }, 60000);
+        --open;
+    });
+    std::thread sender([&] {
+        for (int i = 0; i < Count; ++i, ++sent)
+            EXPECT_TRUE(TSingleInstance::ForwardFiles({QStringLiteral("/nonexistent/m%1.wav").arg(i)}));
+    });
+    WaitUntil([&] { return sent == Count; }, 60000);
+    sender.join();
+    int refused = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        refused = 0;
+        for (const QString &message : std::as_const(FMessages))
+            refused += RefusedIn(message);
+        return refused == Count && open == 0;
+    })) << refused;
+    EXPECT_EQ(deepest, 1);
+    EXPECT_LE(FMessages.size(), 2);
+    EXPECT_TRUE(form.isVisible());
 }
 
 TEST_F(SingleInstanceTest, ARequestWithoutEndIsCutOffAtTheLimit)
