@@ -43,8 +43,8 @@ private:
     QTreeWidgetItem *Find(const QString &APath) const;
 
     QTreeWidget *FList;
-    bool FDropUsable = false; // whether the drag in progress holds files
-    QStringList FRefused;     // named in the next box, up to a limit
+    bool FDropUsable = false;      // whether the drag in progress holds files
+    QStringList FRefused;          // named in the next box, up to a limit
     qsizetype FRefusedUnnamed = 0; // counted beyond the limit
     bool FBoxDue = false;          // a box is about to be shown or open
 };

@@ -38,7 +38,7 @@ TLocalListener::~TLocalListener()
     if (FSocket < 0)
         return;
     ::close(FSocket);
-    struct stat status {};
+    struct stat status = {};
     if (::lstat(FPath.constData(), &status) == 0 && status.st_ino == FInode)
         ::unlink(FPath.constData());
 }
@@ -59,7 +59,7 @@ TLocalListener::TResult TLocalListener::Listen(const QByteArray &APath)
         return error == EADDRINUSE ? NameTaken : Failed;
     }
     // No one can connect before listen, so the file is the user's alone from the start.
-    struct stat status {};
+    struct stat status = {};
     if (::chmod(APath.constData(), S_IRUSR | S_IWUSR) != 0 || ::lstat(APath.constData(), &status) != 0
         || ::listen(fd, Backlog) != 0) {
         ::close(fd);

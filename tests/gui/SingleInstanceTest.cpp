@@ -18,9 +18,9 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTreeWidget>
-#include <QRegularExpression>
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -118,6 +118,26 @@ protected:
         return AProcess.exitStatus() == QProcess::NormalExit ? AProcess.exitCode() : -1;
     }
 
+    // Serves later starts in this process: what they hand over goes to FReceived.
+    bool ListenHere(TSingleInstance &AInstance)
+    {
+        return AInstance.Listen([this](const QStringList &APaths) { FReceived << APaths; });
+    }
+
+    // Serves later starts in this process as the program does: into AForm.
+    static bool ListenFor(TAppForm &AForm, TSingleInstance &AInstance)
+    {
+        return AInstance.Listen([&AForm](const QStringList &APaths) { AForm.OpenFilesFromAnotherStart(APaths); });
+    }
+
+    // A window of the real program that still runs ends on SIGTERM, as usual.
+    static void ExpectRunningAndTerminate(QProcess &AWindow)
+    {
+        EXPECT_EQ(AWindow.state(), QProcess::Running);
+        AWindow.terminate();
+        EXPECT_EQ(ExitCodeOf(AWindow), 128 + SIGTERM);
+    }
+
     // A window of the real program, serving the socket; its own descriptors
     // limited to ADescriptors when given.
     std::unique_ptr<QProcess> StartWindow(rlim_t ADescriptors = 0) const
@@ -135,6 +155,7 @@ protected:
     const TScopedEnv FRuntimeEnv{"XDG_RUNTIME_DIR", FRuntime.path().toUtf8()};
     QTemporaryDir FHome;
     QStringList FMessages;
+    QStringList FReceived;
 };
 
 TEST_F(SingleInstanceTest, ALaterStartHandsItsFilesToTheRunningWindowAndEnds)
@@ -142,7 +163,7 @@ TEST_F(SingleInstanceTest, ALaterStartHandsItsFilesToTheRunningWindowAndEnds)
     TAppForm form(nullptr, VersionFixture::TonaraExecutable());
     form.show();
     TSingleInstance instance;
-    ASSERT_TRUE(instance.Listen([&form](const QStringList &APaths) { form.OpenFilesFromAnotherStart(APaths); }));
+    ASSERT_TRUE(ListenFor(form, instance));
     QTreeWidget *list = form.findChild<QTreeWidget *>(QStringLiteral("ListView1"));
     form.OpenSoundFiles({Sound(QStringLiteral("first.wav"))});
 
@@ -171,21 +192,18 @@ TEST_F(SingleInstanceTest, TheSocketOfAKilledWindowDoesNotBlockTheNextOne)
     EXPECT_EQ(next->state(), QProcess::Running);
     const auto last = Start({Sound(QStringLiteral("second – it's $1.wav"))});
     EXPECT_EQ(ExitCodeOf(*last), 0);
-    EXPECT_EQ(next->state(), QProcess::Running);
-    next->terminate();
-    EXPECT_EQ(ExitCodeOf(*next), 128 + SIGTERM);
+    ExpectRunningAndTerminate(*next);
 }
 
 TEST_F(SingleInstanceTest, TheCommandLineModeIsNeverHandedOver)
 {
     TSingleInstance instance;
-    QStringList received;
-    ASSERT_TRUE(instance.Listen([&](const QStringList &APaths) { received << APaths; }));
+    ASSERT_TRUE(ListenHere(instance));
     const auto batch = Start({QStringLiteral("--effect"), QStringLiteral("Echo (Mountains)"), QStringLiteral("--output"),
                               Sound(QStringLiteral("out.wav")), Sound(QStringLiteral("first.wav"))});
     EXPECT_EQ(ExitCodeOf(*batch), 0) << batch->readAll().toStdString();
     EXPECT_TRUE(QFileInfo::exists(Sound(QStringLiteral("out.wav"))));
-    EXPECT_TRUE(received.isEmpty());
+    EXPECT_TRUE(FReceived.isEmpty());
 }
 
 TEST_F(SingleInstanceTest, AStartWithoutFilesRaisesTheRunningWindowAndEnds)
@@ -196,22 +214,19 @@ TEST_F(SingleInstanceTest, AStartWithoutFilesRaisesTheRunningWindowAndEnds)
     // The window still owns the socket: the next start with a file reaches it.
     const auto later = Start({Sound(QStringLiteral("first.wav"))});
     EXPECT_EQ(ExitCodeOf(*later), 0) << later->readAll().toStdString();
-    EXPECT_EQ(window->state(), QProcess::Running);
-    window->terminate();
-    EXPECT_EQ(ExitCodeOf(*window), 128 + SIGTERM);
+    ExpectRunningAndTerminate(*window);
 }
 
 TEST_F(SingleInstanceTest, AWindowThatIsNotTheOwnerNeverTakesTheSocketOver)
 {
     TSingleInstance owner;
-    QStringList received;
-    ASSERT_TRUE(owner.Listen([&](const QStringList &APaths) { received << APaths; }));
+    ASSERT_TRUE(ListenHere(owner));
     {
         TSingleInstance other;
         EXPECT_FALSE(other.Listen([](const QStringList &) { ADD_FAILURE() << "handed to the wrong window"; }));
     }
     ASSERT_TRUE(ForwardWhileServing({Sound(QStringLiteral("first.wav"))}));
-    EXPECT_EQ(received, QStringList{Sound(QStringLiteral("first.wav"))});
+    EXPECT_EQ(FReceived, QStringList{Sound(QStringLiteral("first.wav"))});
 }
 
 TEST_F(SingleInstanceTest, ANameThatIsNotUtf8ArrivesAsTheSameBytes)
@@ -219,7 +234,7 @@ TEST_F(SingleInstanceTest, ANameThatIsNotUtf8ArrivesAsTheSameBytes)
     TAppForm form(nullptr, VersionFixture::TonaraExecutable());
     form.show();
     TSingleInstance instance;
-    ASSERT_TRUE(instance.Listen([&form](const QStringList &APaths) { form.OpenFilesFromAnotherStart(APaths); }));
+    ASSERT_TRUE(ListenFor(form, instance));
     const QByteArray folder = QFile::encodeName(FHome.path());
     const QByteArray latin1 = folder + "/caf\xe9.wav";
     ASSERT_EQ(link(QFile::encodeName(Sound(QStringLiteral("first.wav"))).constData(), latin1.constData()), 0);
@@ -249,7 +264,7 @@ TEST_F(SingleInstanceTest, ManyUnusableHandOversShowOneBoxAtATime)
     TAppForm form(nullptr, VersionFixture::TonaraExecutable());
     form.show();
     TSingleInstance instance;
-    ASSERT_TRUE(instance.Listen([&form](const QStringList &APaths) { form.OpenFilesFromAnotherStart(APaths); }));
+    ASSERT_TRUE(ListenFor(form, instance));
     constexpr int Count = 150;
     std::atomic<int> sent{0};
     int open = 0;
@@ -282,8 +297,7 @@ TEST_F(SingleInstanceTest, ManyUnusableHandOversShowOneBoxAtATime)
 TEST_F(SingleInstanceTest, ARequestWithoutEndIsCutOffAtTheLimit)
 {
     TSingleInstance instance;
-    QStringList received;
-    ASSERT_TRUE(instance.Listen([&](const QStringList &APaths) { received << APaths; }));
+    ASSERT_TRUE(ListenHere(instance));
     std::atomic<bool> ended{false};
     std::atomic<qint64> streamed{0};
     std::thread streamer([&] {
@@ -305,20 +319,19 @@ TEST_F(SingleInstanceTest, ARequestWithoutEndIsCutOffAtTheLimit)
     streamer.join();
     // What the socket's buffers hold besides.
     EXPECT_LT(streamed, TInstanceRequest::MaxBytes + 1024 * 1024);
-    EXPECT_EQ(received, QStringList{Sound(QStringLiteral("first.wav"))});
+    EXPECT_EQ(FReceived, QStringList{Sound(QStringLiteral("first.wav"))});
 }
 
 TEST_F(SingleInstanceTest, AnIdleConnectionIsClosedAfterTheTimeLimit)
 {
     TSingleInstance instance;
-    QStringList received;
-    ASSERT_TRUE(instance.Listen([&](const QStringList &APaths) { received << APaths; }));
+    ASSERT_TRUE(ListenHere(instance));
     const int idle = ConnectRaw();
     ASSERT_GE(idle, 0);
     QElapsedTimer clock;
     clock.start();
     EXPECT_TRUE(ForwardWhileServing({Sound(QStringLiteral("first.wav"))}));
-    EXPECT_EQ(received, QStringList{Sound(QStringLiteral("first.wav"))});
+    EXPECT_EQ(FReceived, QStringList{Sound(QStringLiteral("first.wav"))});
     EXPECT_TRUE(WaitUntil([&] { return ClosedByWindow(idle); }, TInstanceRequest::TimeLimitMs + 3000));
     EXPECT_GE(clock.elapsed(), TInstanceRequest::TimeLimitMs - 100);
     close(idle);
@@ -339,9 +352,7 @@ TEST_F(SingleInstanceTest, AWindowOutOfDescriptorsStillServesLaterStarts)
             close(fd);
     const auto last = Start({Sound(QStringLiteral("second – it's $1.wav"))});
     EXPECT_EQ(ExitCodeOf(*last), 0) << last->readAll().toStdString();
-    EXPECT_EQ(window->state(), QProcess::Running);
-    window->terminate();
-    EXPECT_EQ(ExitCodeOf(*window), 128 + SIGTERM);
+    ExpectRunningAndTerminate(*window);
 }
 
 } // namespace
