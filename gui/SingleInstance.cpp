@@ -4,10 +4,8 @@
 #include "platform/FileName.h"
 #include "platform/LocalListener.h"
 
-#include <QDir>
 #include <QLocalSocket>
 #include <QStandardPaths>
-#include <cerrno>
 #include <unistd.h>
 
 namespace {
@@ -23,26 +21,6 @@ bool Answers(const QString &APath)
     return socket.waitForConnected(ConnectTimeoutMs);
 }
 
-QString CurrentFolder()
-{
-    // Qt's own current path would turn bytes that are not UTF-8 into U+FFFD.
-    QByteArray folder(4096, '\0');
-    while (!::getcwd(folder.data(), size_t(folder.size()))) {
-        if (errno != ERANGE)
-            return QDir::currentPath();
-        folder.resize(folder.size() * 2);
-    }
-    return Platform::DecodeFileName(folder.constData());
-}
-
-// The name as the window, with its own current folder, can find it. Made by
-// hand: QFileInfo passes relative names through Qt's file-name encoding.
-QString AbsoluteName(const QString &APath)
-{
-    const QString path = APath.startsWith(QLatin1Char('/')) ? APath : CurrentFolder() + QLatin1Char('/') + APath;
-    return QDir::cleanPath(path);
-}
-
 // The requests that carry APaths, each within what the window takes at once.
 QList<QByteArray> Requests(const QStringList &APaths)
 {
@@ -50,7 +28,7 @@ QList<QByteArray> Requests(const QStringList &APaths)
     QStringList part;
     qsizetype size = 1;
     for (const QString &path : APaths) {
-        const QString name = AbsoluteName(path);
+        const QString name = Platform::AbsoluteFileName(path);
         const qsizetype nameSize = TInstanceRequest::Encode({name}).size() - 1;
         if (!part.isEmpty() && size + nameSize > TInstanceRequest::MaxBytes) {
             requests << TInstanceRequest::Encode(part);

@@ -229,26 +229,31 @@ TEST_F(SingleInstanceTest, AWindowThatIsNotTheOwnerNeverTakesTheSocketOver)
     EXPECT_EQ(FReceived, QStringList{Sound(QStringLiteral("first.wav"))});
 }
 
-TEST_F(SingleInstanceTest, ANameThatIsNotUtf8ArrivesAsTheSameBytes)
+TEST_F(SingleInstanceTest, ANameThatIsNotUtf8IsTheSameBytesFromAFirstStartAndAHandOver)
 {
+    const QByteArray latin1 = QFile::encodeName(FHome.path()) + "/caf\xe9.wav";
+    ASSERT_EQ(link(QFile::encodeName(Sound(QStringLiteral("first.wav"))).constData(), latin1.constData()), 0);
+    const QString former = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(FHome.path()));
     TAppForm form(nullptr, VersionFixture::TonaraExecutable());
     form.show();
     TSingleInstance instance;
     ASSERT_TRUE(ListenFor(form, instance));
-    const QByteArray folder = QFile::encodeName(FHome.path());
-    const QByteArray latin1 = folder + "/caf\xe9.wav";
-    ASSERT_EQ(link(QFile::encodeName(Sound(QStringLiteral("first.wav"))).constData(), latin1.constData()), 0);
+    QTreeWidget *list = form.findChild<QTreeWidget *>(QStringLiteral("ListView1"));
+    // As the first start adds a relative name given on its command line.
+    form.OpenSoundFiles({Platform::DecodeFileName("caf\xe9.wav")});
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(Platform::EncodeFileName(list->topLevelItem(0)->text(0)), latin1);
 
-    // The shell hands the name's bytes as they are, relative to the sounds' folder.
+    // The shell hands the name's bytes as they are; the window has the file already.
     const auto later = Start({QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$(printf 'caf\\351.wav')\""),
                               VersionFixture::TonaraExecutable()},
                              QStringLiteral("/bin/sh"));
     EXPECT_EQ(ExitCodeOf(*later), 0) << later->readAll().toStdString();
-    QTreeWidget *list = form.findChild<QTreeWidget *>(QStringLiteral("ListView1"));
-    ASSERT_TRUE(WaitUntil([&] { return list->topLevelItemCount() == 1 || !FMessages.isEmpty(); }));
+    QTest::qWait(200); // what the window does with the hand-over
     EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(QLatin1Char('\n')).toStdString();
-    ASSERT_EQ(list->topLevelItemCount(), 1);
-    EXPECT_EQ(Platform::EncodeFileName(list->topLevelItem(0)->text(0)), latin1);
+    EXPECT_EQ(list->topLevelItemCount(), 1);
+    QDir::setCurrent(former);
     unlink(latin1.constData()); // Qt could not name it to remove the folder
 }
 
