@@ -27,8 +27,9 @@ TInstanceRequest::TInstanceRequest(int ADescriptor, QObject *AParent)
         Finish();
         return;
     }
+    // Not read here: the request may be whole already, and Received would come
+    // before anyone could connect to it. The socket's watch reports it next.
     FTimeLimit->start(TInstanceRequest::TimeLimitMs);
-    Read(); // what came before the socket was watched
 }
 
 QByteArray TInstanceRequest::Encode(const QStringList &APaths)
