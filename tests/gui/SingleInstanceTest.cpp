@@ -360,4 +360,62 @@ TEST_F(SingleInstanceTest, AWindowOutOfDescriptorsStillServesLaterStarts)
     ExpectRunningAndTerminate(*window);
 }
 
+// This process's descriptors limited to at most AMost while it lives.
+class TDescriptorLimit
+{
+public:
+    explicit TDescriptorLimit(rlim_t AMost)
+    {
+        getrlimit(RLIMIT_NOFILE, &FFormer);
+        rlimit lowered = FFormer;
+        lowered.rlim_cur = std::min(FFormer.rlim_cur, AMost);
+        EXPECT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    }
+    ~TDescriptorLimit() { setrlimit(RLIMIT_NOFILE, &FFormer); }
+    TDescriptorLimit(const TDescriptorLimit &) = delete;
+    TDescriptorLimit &operator=(const TDescriptorLimit &) = delete;
+
+private:
+    rlimit FFormer{};
+};
+
+TEST_F(SingleInstanceTest, AHandOverWaitingForAFreeDescriptorArrivesWhole)
+{
+    TSingleInstance instance;
+    ASSERT_TRUE(ListenHere(instance));
+    // Started now, while it can have its pipes; it starts the later start on a line.
+    const auto later = Start({QStringLiteral("-c"), QStringLiteral("read go && exec \"$0\" first.wav"),
+                              VersionFixture::TonaraExecutable()},
+                             QStringLiteral("/bin/sh"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // what earlier tests left
+    const TDescriptorLimit limit(1024);
+    // Every descriptor is taken but Free; more idle connections wait than fit,
+    // though few enough that the next round of them leaves room for the later
+    // start (threads of earlier tests may free a descriptor or two meanwhile).
+    constexpr int Free = 8;
+    std::vector<int> idle;
+    for (int i = 0; i < 2 * Free - 1; ++i)
+        idle.push_back(ConnectRaw());
+    std::vector<int> fillers;
+    for (int fd = open("/dev/null", O_RDONLY | O_CLOEXEC); fd >= 0; fd = open("/dev/null", O_RDONLY | O_CLOEXEC))
+        fillers.push_back(fd);
+    ASSERT_EQ(errno, EMFILE);
+    for (int i = 0; i < Free; ++i) {
+        close(fillers.back());
+        fillers.pop_back();
+    }
+    QTest::qWait(200); // the listener takes what fits and runs out
+    QElapsedTimer clock;
+    clock.start();
+    later->write("go\n");
+    EXPECT_EQ(ExitCodeOf(*later), 0) << later->readAll().toStdString();
+    EXPECT_EQ(FReceived, QStringList{Sound(QStringLiteral("first.wav"))});
+    // It waited until the idle ones were dropped and their descriptors free.
+    EXPECT_GE(clock.elapsed(), TInstanceRequest::TimeLimitMs / 2);
+    for (const int fd : idle)
+        close(fd);
+    for (const int fd : fillers)
+        close(fd);
+}
+
 } // namespace
