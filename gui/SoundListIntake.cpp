@@ -5,6 +5,7 @@
 
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QFileInfo>
 #include <QTimer>
 #include <QTreeWidget>
@@ -140,7 +141,10 @@ void TSoundListIntake::ShowRefused()
     FRefusedUnnamed = 0;
     // The box turns the event loop: what is refused meanwhile is gathered for
     // the next box, shown once this one is closed.
+    const QPointer<TSoundListIntake> self(this); // the window may go while the box is open
     TUserDialogs::ShowMessage(text, QStringLiteral("Warning"), TUserDialogs::IconWarning);
+    if (!self)
+        return;
     FBoxDue = false;
     if (!FRefused.isEmpty())
         ReportRefused({});
