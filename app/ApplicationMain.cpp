@@ -26,7 +26,8 @@ QStringList ArgumentsOf(int argc, char *argv[])
 int RunApplication(int argc, char *argv[])
 {
     Platform::RestoreDefaultChildSignal();
-    // Marks a running instance for installers; a second instance starts anyway.
+    // Marks a running instance for installers; it stops no second start (the
+    // one-window socket below decides what a second start does).
     Platform::CreateNamedSemaphore(QStringLiteral("QUILLABY_Tonara"));
     const TLaunchArguments launch = TLaunchArguments::Decide(ArgumentsOf(argc, argv));
     if (launch.CommandLineMode)
@@ -35,8 +36,9 @@ int RunApplication(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Tonara"));
     // Lets the desktop match the window with the installed entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.quillaby.Tonara"));
-    // "Open with" on a running window adds to its list instead of opening another.
-    if (!launch.Files.isEmpty() && TSingleInstance::ForwardFiles(launch.Files))
+    // "Open with" on a running window adds to its list instead of opening
+    // another; a start without files raises it.
+    if (TSingleInstance::ForwardFiles(launch.Files))
         return 0;
     // Before the window, so the window is gone before the signals are let go.
     const TQuitOnTermination quitOnTermination;

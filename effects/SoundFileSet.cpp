@@ -1,6 +1,7 @@
 #include "effects/SoundFileSet.h"
 
 #include "platform/FileKind.h"
+#include "platform/FileName.h"
 
 #include <QCollator>
 #include <QDir>
@@ -30,17 +31,16 @@ void TSoundFileSet::Refuse(const QString &AName, const QString &AReason)
 
 void TSoundFileSet::Take(const QString &APath)
 {
-    // Asked by the name's bytes: a name that is not UTF-8 is found too.
-    const QFileInfo info(APath);
+    // Asked and kept by the name's bytes: a name that is not UTF-8 is found too.
     const Platform::TFileKind kind = APath.isEmpty() ? Platform::TFileKind::Missing : Platform::FileKindOf(APath);
     if (kind == Platform::TFileKind::Missing || kind == Platform::TFileKind::Unknown)
         Refuse(APath, QStringLiteral("not found"));
     else if (kind == Platform::TFileKind::Directory)
-        TakeFolder(info.absoluteFilePath());
+        TakeFolder(Platform::AbsoluteFileName(APath));
     else if (!IsSoundFileName(APath))
         Refuse(APath, QStringLiteral("not an MP3 or WAV file"));
     else
-        Files << info.absoluteFilePath();
+        Files << Platform::AbsoluteFileName(APath);
 }
 
 void TSoundFileSet::TakeFolder(const QString &APath)

@@ -1,38 +1,18 @@
 #include "gui/SingleInstance.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QLocalServer>
+#include "gui/InstanceRequest.h"
+#include "platform/FileName.h"
+#include "platform/LocalListener.h"
+
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <unistd.h>
 
 namespace {
 
 // A running window answers at once; a dead socket refuses at once.
 constexpr int ConnectTimeoutMs = 2000;
 constexpr int TransferTimeoutMs = 5000;
-// Names are carried as the file system's bytes, each ended by a zero byte;
-// an empty name ends the list.
-constexpr char NameEnd = '\0';
-const QByteArray ListEnd("\0\0", 2);
-
-QByteArray EncodeNames(const QStringList &APaths)
-{
-    QByteArray data;
-    for (const QString &path : APaths)
-        data += QFile::encodeName(QFileInfo(path).absoluteFilePath()) + NameEnd;
-    return data + NameEnd;
-}
-
-QStringList DecodeNames(const QByteArray &AData)
-{
-    QStringList paths;
-    for (const QByteArray &name : AData.split(NameEnd))
-        if (!name.isEmpty())
-            paths << QFile::decodeName(name);
-    return paths;
-}
 
 bool Answers(const QString &APath)
 {
@@ -41,12 +21,56 @@ bool Answers(const QString &APath)
     return socket.waitForConnected(ConnectTimeoutMs);
 }
 
+// The requests that carry APaths, each within what the window takes at once.
+QList<QByteArray> Requests(const QStringList &APaths)
+{
+    QList<QByteArray> requests;
+    QStringList part;
+    qsizetype size = 1;
+    for (const QString &path : APaths) {
+        const QString name = Platform::AbsoluteFileName(path);
+        const qsizetype nameSize = TInstanceRequest::Encode({name}).size() - 1;
+        if (!part.isEmpty() && size + nameSize > TInstanceRequest::MaxBytes) {
+            requests << TInstanceRequest::Encode(part);
+            part.clear();
+            size = 1;
+        }
+        part << name;
+        size += nameSize;
+    }
+    return requests << TInstanceRequest::Encode(part);
+}
+
+bool Send(const QByteArray &ARequest)
+{
+    QLocalSocket socket;
+    socket.connectToServer(TSingleInstance::SocketPath());
+    if (!socket.waitForConnected(ConnectTimeoutMs))
+        return false;
+    socket.write(ARequest);
+    while (socket.bytesToWrite() > 0)
+        if (!socket.waitForBytesWritten(TransferTimeoutMs))
+            return false;
+    // The window closes the connection once it has taken the names.
+    return socket.state() == QLocalSocket::UnconnectedState || socket.waitForDisconnected(TransferTimeoutMs);
+}
+
 } // namespace
 
 TSingleInstance::TSingleInstance(QObject *AParent)
     : QObject(AParent)
-    , FServer(new QLocalServer(this))
-{}
+    , FListener(std::make_unique<Platform::TLocalListener>())
+{
+    FListener->OnAccepted = [this](int ADescriptor) {
+        auto *request = new TInstanceRequest(ADescriptor, this);
+        connect(request, &TInstanceRequest::Received, this, [this](const QStringList &APaths) {
+            if (FOnFiles)
+                FOnFiles(APaths);
+        });
+    };
+}
+
+TSingleInstance::~TSingleInstance() = default;
 
 QString TSingleInstance::SocketPath()
 {
@@ -55,52 +79,25 @@ QString TSingleInstance::SocketPath()
 
 bool TSingleInstance::ForwardFiles(const QStringList &APaths)
 {
-    QLocalSocket socket;
-    socket.connectToServer(SocketPath());
-    if (!socket.waitForConnected(ConnectTimeoutMs))
-        return false;
-    socket.write(EncodeNames(APaths));
-    if (!socket.waitForBytesWritten(TransferTimeoutMs))
-        return false;
-    // The window closes the connection once it has taken the names.
-    return socket.state() == QLocalSocket::UnconnectedState || socket.waitForDisconnected(TransferTimeoutMs);
+    const QList<QByteArray> requests = Requests(APaths);
+    for (const QByteArray &request : requests)
+        if (!Send(request))
+            return false;
+    return true;
 }
 
 bool TSingleInstance::Listen(TFilesHandler AOnFiles)
 {
     FOnFiles = std::move(AOnFiles);
     const QString path = SocketPath();
-    // Only this user may hand files to the window.
-    FServer->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(FServer, &QLocalServer::newConnection, this, &TSingleInstance::TakeConnection);
-    if (FServer->listen(path))
-        return true;
-    // A window that started meanwhile owns the name; otherwise it is a
-    // killed window's socket that nobody serves.
-    if (FServer->serverError() != QAbstractSocket::AddressInUseError || Answers(path))
+    const QByteArray name = Platform::EncodeFileName(path);
+    const Platform::TLocalListener::TResult result = FListener->Listen(name);
+    if (result != Platform::TLocalListener::NameTaken)
+        return result == Platform::TLocalListener::Listening;
+    // A window that answers owns the name; otherwise it is a killed window's
+    // socket that nobody serves.
+    if (Answers(path))
         return false;
-    QLocalServer::removeServer(path);
-    return FServer->listen(path);
-}
-
-void TSingleInstance::TakeConnection()
-{
-    while (QLocalSocket *socket = FServer->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Receive(socket); });
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    }
-}
-
-void TSingleInstance::Receive(QLocalSocket *ASocket)
-{
-    // The names may come in several pieces; the list's end says they are all here.
-    QByteArray data = ASocket->property("Received").toByteArray() + ASocket->readAll();
-    ASocket->setProperty("Received", data);
-    if (!data.endsWith(ListEnd) && data != QByteArray(1, NameEnd))
-        return;
-    ASocket->disconnect(this);
-    ASocket->disconnectFromServer(); // tells the sender it can end
-    const QStringList paths = DecodeNames(data);
-    if (!paths.isEmpty() && FOnFiles)
-        FOnFiles(paths);
+    ::unlink(name.constData());
+    return FListener->Listen(name) == Platform::TLocalListener::Listening;
 }

@@ -3,14 +3,17 @@
 #include <QObject>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
-class QLocalServer;
-class QLocalSocket;
+namespace Platform {
+class TLocalListener;
+}
 
-// One window per user: a start with files hands them to the window that runs
-// already, through a local socket in the user's runtime folder, and ends. The
-// first window listens there; a socket left by a window that was killed is
-// found dead and taken over.
+// One window per user: a later start hands its files (or none: the window is
+// then only raised) to the window that runs already, through a local socket in
+// the user's runtime folder, and ends. The first window listens there; a socket
+// left by a window that was killed is found dead and taken over, one that
+// answers never is.
 class TSingleInstance : public QObject
 {
     Q_OBJECT
@@ -19,6 +22,7 @@ public:
     using TFilesHandler = std::function<void(const QStringList &APaths)>;
 
     explicit TSingleInstance(QObject *AParent = nullptr);
+    ~TSingleInstance() override;
 
     // The socket's path: "tonara.instance" in the user's runtime folder.
     static QString SocketPath();
@@ -27,14 +31,12 @@ public:
     // folder) to the running window; false when none answers.
     static bool ForwardFiles(const QStringList &APaths);
 
-    // Serves later starts: AOnFiles receives each one's files on this thread.
-    // False when the socket cannot be set up (the window then runs on its own).
+    // Serves later starts: AOnFiles receives each one's files on this thread,
+    // an empty list from a start without files. False when the socket cannot
+    // be set up or another window owns it (this one then runs on its own).
     bool Listen(TFilesHandler AOnFiles);
 
 private:
-    void TakeConnection();
-    void Receive(QLocalSocket *ASocket);
-
-    QLocalServer *FServer;
+    std::unique_ptr<Platform::TLocalListener> FListener;
     TFilesHandler FOnFiles;
 };

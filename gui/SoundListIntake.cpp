@@ -5,10 +5,18 @@
 
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QFileInfo>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
+
+namespace {
+
+// A box names this many; the rest are counted.
+constexpr qsizetype MaxNamedRefusals = 20;
+
+} // namespace
 
 TSoundListIntake::TSoundListIntake(QTreeWidget *AList)
     : QObject(AList)
@@ -110,9 +118,34 @@ void TSoundListIntake::Append(const TSoundFileSet &ASet, bool ASelectFirst)
 
 void TSoundListIntake::ReportRefused(const QStringList &ARefused)
 {
+    for (const QString &name : ARefused) {
+        if (FRefused.size() < MaxNamedRefusals)
+            FRefused << name;
+        else
+            ++FRefusedUnnamed;
+    }
+    if (FBoxDue)
+        return;
     // Not from inside the drop, which the file manager waits for, nor before the
     // window is on the screen.
-    const QString text = QStringLiteral("These could not be added to the list:\n\n") + ARefused.join(QLatin1Char('\n'));
-    QTimer::singleShot(
-        0, this, [text] { TUserDialogs::ShowMessage(text, QStringLiteral("Warning"), TUserDialogs::IconWarning); });
+    FBoxDue = true;
+    QTimer::singleShot(0, this, &TSoundListIntake::ShowRefused);
+}
+
+void TSoundListIntake::ShowRefused()
+{
+    QString text = QStringLiteral("These could not be added to the list:\n\n") + FRefused.join(QLatin1Char('\n'));
+    if (FRefusedUnnamed > 0)
+        text += QStringLiteral("\n... and %1 more").arg(FRefusedUnnamed);
+    FRefused.clear();
+    FRefusedUnnamed = 0;
+    // The box turns the event loop: what is refused meanwhile is gathered for
+    // the next box, shown once this one is closed.
+    const QPointer<TSoundListIntake> self(this); // the window may go while the box is open
+    TUserDialogs::ShowMessage(text, QStringLiteral("Warning"), TUserDialogs::IconWarning);
+    if (!self)
+        return;
+    FBoxDue = false;
+    if (!FRefused.isEmpty())
+        ReportRefused({});
 }

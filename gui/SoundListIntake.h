@@ -12,7 +12,9 @@ class TSoundFileSet;
 // Adds sound files to the sound list from outside the open dialog: files named
 // at start-up, and files and folders dropped from a file manager. The list takes
 // a drop only when it holds something usable; what cannot be added is named in
-// one message box, shown once the event that brought the names has returned.
+// one message box, shown once the event that brought the names has returned;
+// what is refused while that box is open waits for the next one, so boxes never
+// nest however many names arrive.
 class TSoundListIntake : public QObject
 {
     Q_OBJECT
@@ -37,8 +39,12 @@ private:
     static bool TakeAsCopy(QDropEvent *AEvent, bool AUsable);
     void Append(const TSoundFileSet &ASet, bool ASelectFirst);
     void ReportRefused(const QStringList &ARefused);
+    void ShowRefused();
     QTreeWidgetItem *Find(const QString &APath) const;
 
     QTreeWidget *FList;
-    bool FDropUsable = false; // whether the drag in progress holds files
+    bool FDropUsable = false;      // whether the drag in progress holds files
+    QStringList FRefused;          // named in the next box, up to a limit
+    qsizetype FRefusedUnnamed = 0; // counted beyond the limit
+    bool FBoxDue = false;          // a box is about to be shown or open
 };

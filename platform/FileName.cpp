@@ -1,5 +1,9 @@
 #include "platform/FileName.h"
 
+#include <QDir>
+#include <cerrno>
+#include <unistd.h>
+
 namespace Platform {
 
 namespace {
@@ -43,6 +47,17 @@ int ValidSequenceLength(const QByteArray &AText, qsizetype AIndex)
     return length;
 }
 
+QString CurrentFolder()
+{
+    QByteArray folder(4096, '\0');
+    while (!::getcwd(folder.data(), size_t(folder.size()))) {
+        if (errno != ERANGE)
+            return QDir::currentPath();
+        folder.resize(folder.size() * 2);
+    }
+    return DecodeFileName(folder.constData());
+}
+
 bool IsEscapedByte(char16_t AUnit)
 {
     return AUnit >= EscapeBase + 0x80 && AUnit <= EscapeBase + 0xFF;
@@ -82,6 +97,12 @@ QByteArray EncodeFileName(const QString &AName)
         runStart = i + 1;
     }
     return bytes + QStringView(AName).mid(runStart).toUtf8();
+}
+
+QString AbsoluteFileName(const QString &AName)
+{
+    // QDir::cleanPath works on the string alone, so escaped bytes stay.
+    return QDir::cleanPath(AName.startsWith(QLatin1Char('/')) ? AName : CurrentFolder() + QLatin1Char('/') + AName);
 }
 
 } // namespace Platform

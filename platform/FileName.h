@@ -13,5 +13,8 @@ namespace Platform {
 
 QString DecodeFileName(const QByteArray &ABytes);
 QByteArray EncodeFileName(const QString &AName);
+// AName made absolute against the current folder and cleaned, every byte kept:
+// QFileInfo passes a relative name through Qt's conversion on the way.
+QString AbsoluteFileName(const QString &AName);
 
 } // namespace Platform

@@ -2,23 +2,35 @@
 // to the window that runs, over the socket in the runtime folder.
 
 #include "gui/AppForm.h"
+#include "gui/InstanceRequest.h"
 #include "gui/SingleInstance.h"
 
 #include "gui/UserDialogs.h"
+#include "platform/FileName.h"
 #include "support/ScopedEnv.h"
 #include "support/SoundInputs.h"
 #include "support/VersionFixture.h"
 #include "support/WaitFor.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 
 #include "support/QtPrinters.h"
 
@@ -39,9 +51,12 @@ protected:
 
     // A start of the real program, in the folder of the sounds, so the names
     // it gets are relative ones.
-    std::unique_ptr<QProcess> Start(const QStringList &AArguments) const
+    std::unique_ptr<QProcess> Start(const QStringList &AArguments, const QString &AProgram = {},
+                                    const std::function<void()> &AInChild = {}) const
     {
         auto process = std::make_unique<QProcess>();
+        if (AInChild)
+            process->setChildProcessModifier(AInChild);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), FRuntime.path());
@@ -50,7 +65,7 @@ protected:
         process->setProcessEnvironment(environment);
         process->setWorkingDirectory(FHome.path());
         process->setProcessChannelMode(QProcess::MergedChannels);
-        process->start(VersionFixture::TonaraExecutable(), AArguments);
+        process->start(AProgram.isEmpty() ? VersionFixture::TonaraExecutable() : AProgram, AArguments);
         EXPECT_TRUE(process->waitForStarted(10000));
         return process;
     }
@@ -62,6 +77,39 @@ protected:
         return socket.waitForConnected(1000);
     }
 
+    // A client of the socket that says nothing by itself; -1 when none connects.
+    static int ConnectRaw()
+    {
+        const QByteArray path = QFile::encodeName(TSingleInstance::SocketPath());
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::copy(path.begin(), path.end(), address.sun_path);
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
+            return fd;
+        if (fd >= 0)
+            close(fd);
+        return -1;
+    }
+
+    // True once the window has closed AFd's connection.
+    static bool ClosedByWindow(int AFd)
+    {
+        char byte = 0;
+        return recv(AFd, &byte, 1, MSG_DONTWAIT) == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+    }
+
+    // Hands APaths over from another thread, as a later start does, while this
+    // thread's event loop serves the window.
+    static bool ForwardWhileServing(const QStringList &APaths)
+    {
+        std::atomic<int> result{-1};
+        std::thread sender([&] { result = TSingleInstance::ForwardFiles(APaths) ? 1 : 0; });
+        WaitUntil([&] { return result >= 0; }, 30000);
+        sender.join();
+        return result == 1;
+    }
+
     // Waits (with the event loop turning) for a start to end; its exit code.
     static int ExitCodeOf(QProcess &AProcess)
     {
@@ -70,10 +118,44 @@ protected:
         return AProcess.exitStatus() == QProcess::NormalExit ? AProcess.exitCode() : -1;
     }
 
+    // Serves later starts in this process: what they hand over goes to FReceived.
+    bool ListenHere(TSingleInstance &AInstance)
+    {
+        return AInstance.Listen([this](const QStringList &APaths) { FReceived << APaths; });
+    }
+
+    // Serves later starts in this process as the program does: into AForm.
+    static bool ListenFor(TAppForm &AForm, TSingleInstance &AInstance)
+    {
+        return AInstance.Listen([&AForm](const QStringList &APaths) { AForm.OpenFilesFromAnotherStart(APaths); });
+    }
+
+    // A window of the real program that still runs ends on SIGTERM, as usual.
+    static void ExpectRunningAndTerminate(QProcess &AWindow)
+    {
+        EXPECT_EQ(AWindow.state(), QProcess::Running);
+        AWindow.terminate();
+        EXPECT_EQ(ExitCodeOf(AWindow), 128 + SIGTERM);
+    }
+
+    // A window of the real program, serving the socket; its own descriptors
+    // limited to ADescriptors when given.
+    std::unique_ptr<QProcess> StartWindow(rlim_t ADescriptors = 0) const
+    {
+        auto window = Start({}, {}, [ADescriptors] {
+            const rlimit limit{ADescriptors, ADescriptors};
+            if (ADescriptors > 0)
+                setrlimit(RLIMIT_NOFILE, &limit);
+        });
+        EXPECT_TRUE(WaitUntil([] { return Answers(); }, 30000)) << window->readAll().toStdString();
+        return window;
+    }
+
     QTemporaryDir FRuntime;
     const TScopedEnv FRuntimeEnv{"XDG_RUNTIME_DIR", FRuntime.path().toUtf8()};
     QTemporaryDir FHome;
     QStringList FMessages;
+    QStringList FReceived;
 };
 
 TEST_F(SingleInstanceTest, ALaterStartHandsItsFilesToTheRunningWindowAndEnds)
@@ -81,7 +163,7 @@ TEST_F(SingleInstanceTest, ALaterStartHandsItsFilesToTheRunningWindowAndEnds)
     TAppForm form(nullptr, VersionFixture::TonaraExecutable());
     form.show();
     TSingleInstance instance;
-    ASSERT_TRUE(instance.Listen([&form](const QStringList &APaths) { form.OpenFilesFromAnotherStart(APaths); }));
+    ASSERT_TRUE(ListenFor(form, instance));
     QTreeWidget *list = form.findChild<QTreeWidget *>(QStringLiteral("ListView1"));
     form.OpenSoundFiles({Sound(QStringLiteral("first.wav"))});
 
@@ -110,21 +192,230 @@ TEST_F(SingleInstanceTest, TheSocketOfAKilledWindowDoesNotBlockTheNextOne)
     EXPECT_EQ(next->state(), QProcess::Running);
     const auto last = Start({Sound(QStringLiteral("second – it's $1.wav"))});
     EXPECT_EQ(ExitCodeOf(*last), 0);
-    EXPECT_EQ(next->state(), QProcess::Running);
-    next->terminate();
-    EXPECT_EQ(ExitCodeOf(*next), 128 + SIGTERM);
+    ExpectRunningAndTerminate(*next);
 }
 
 TEST_F(SingleInstanceTest, TheCommandLineModeIsNeverHandedOver)
 {
     TSingleInstance instance;
-    QStringList received;
-    ASSERT_TRUE(instance.Listen([&](const QStringList &APaths) { received << APaths; }));
+    ASSERT_TRUE(ListenHere(instance));
     const auto batch = Start({QStringLiteral("--effect"), QStringLiteral("Echo (Mountains)"), QStringLiteral("--output"),
                               Sound(QStringLiteral("out.wav")), Sound(QStringLiteral("first.wav"))});
     EXPECT_EQ(ExitCodeOf(*batch), 0) << batch->readAll().toStdString();
     EXPECT_TRUE(QFileInfo::exists(Sound(QStringLiteral("out.wav"))));
-    EXPECT_TRUE(received.isEmpty());
+    EXPECT_TRUE(FReceived.isEmpty());
+}
+
+TEST_F(SingleInstanceTest, AStartWithoutFilesRaisesTheRunningWindowAndEnds)
+{
+    const auto window = StartWindow();
+    const auto plain = Start({});
+    EXPECT_EQ(ExitCodeOf(*plain), 0) << plain->readAll().toStdString();
+    // The window still owns the socket: the next start with a file reaches it.
+    const auto later = Start({Sound(QStringLiteral("first.wav"))});
+    EXPECT_EQ(ExitCodeOf(*later), 0) << later->readAll().toStdString();
+    ExpectRunningAndTerminate(*window);
+}
+
+TEST_F(SingleInstanceTest, AWindowThatIsNotTheOwnerNeverTakesTheSocketOver)
+{
+    TSingleInstance owner;
+    ASSERT_TRUE(ListenHere(owner));
+    {
+        TSingleInstance other;
+        EXPECT_FALSE(other.Listen([](const QStringList &) { ADD_FAILURE() << "handed to the wrong window"; }));
+    }
+    ASSERT_TRUE(ForwardWhileServing({Sound(QStringLiteral("first.wav"))}));
+    EXPECT_EQ(FReceived, QStringList{Sound(QStringLiteral("first.wav"))});
+}
+
+TEST_F(SingleInstanceTest, ANameThatIsNotUtf8IsTheSameBytesFromAFirstStartAndAHandOver)
+{
+    const QByteArray latin1 = QFile::encodeName(FHome.path()) + "/caf\xe9.wav";
+    ASSERT_EQ(link(QFile::encodeName(Sound(QStringLiteral("first.wav"))).constData(), latin1.constData()), 0);
+    const QString former = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(FHome.path()));
+    TAppForm form(nullptr, VersionFixture::TonaraExecutable());
+    form.show();
+    TSingleInstance instance;
+    ASSERT_TRUE(ListenFor(form, instance));
+    QTreeWidget *list = form.findChild<QTreeWidget *>(QStringLiteral("ListView1"));
+    // As the first start adds a relative name given on its command line.
+    form.OpenSoundFiles({Platform::DecodeFileName("caf\xe9.wav")});
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(Platform::EncodeFileName(list->topLevelItem(0)->text(0)), latin1);
+
+    // The shell hands the name's bytes as they are; the window has the file already.
+    const auto later = Start({QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$(printf 'caf\\351.wav')\""),
+                              VersionFixture::TonaraExecutable()},
+                             QStringLiteral("/bin/sh"));
+    EXPECT_EQ(ExitCodeOf(*later), 0) << later->readAll().toStdString();
+    QTest::qWait(200); // what the window does with the hand-over
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(list->topLevelItemCount(), 1);
+    QDir::setCurrent(former);
+    unlink(latin1.constData()); // Qt could not name it to remove the folder
+}
+
+// The number of refused names a box stands for: the names it lists and the ones it counts.
+int RefusedIn(const QString &AText)
+{
+    const QRegularExpressionMatch more = QRegularExpression(QStringLiteral("and (\\d+) more")).match(AText);
+    return int(AText.count(QStringLiteral("/nonexistent/"))) + (more.hasMatch() ? more.captured(1).toInt() : 0);
+}
+
+TEST_F(SingleInstanceTest, ManyUnusableHandOversShowOneBoxAtATime)
+{
+    TAppForm form(nullptr, VersionFixture::TonaraExecutable());
+    form.show();
+    TSingleInstance instance;
+    ASSERT_TRUE(ListenFor(form, instance));
+    constexpr int Count = 150;
+    std::atomic<int> sent{0};
+    int open = 0;
+    int deepest = 0;
+    // Each box, as a real modal one, turns the event loop until the hand-overs are all in.
+    TUserDialogs::SetMessageAnswer([&](const QString &AText, const QString &, int) {
+        FMessages << AText;
+        deepest = std::max(deepest, ++open);
+        WaitUntil([&] { return sent == Count; }, 60000);
+        --open;
+    });
+    std::thread sender([&] {
+        for (int i = 0; i < Count; ++i, ++sent)
+            EXPECT_TRUE(TSingleInstance::ForwardFiles({QStringLiteral("/nonexistent/m%1.wav").arg(i)}));
+    });
+    WaitUntil([&] { return sent == Count; }, 60000);
+    sender.join();
+    int refused = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        refused = 0;
+        for (const QString &message : std::as_const(FMessages))
+            refused += RefusedIn(message);
+        return refused == Count && open == 0;
+    })) << refused;
+    EXPECT_EQ(deepest, 1);
+    EXPECT_LE(FMessages.size(), 2);
+    EXPECT_TRUE(form.isVisible());
+}
+
+TEST_F(SingleInstanceTest, ARequestWithoutEndIsCutOffAtTheLimit)
+{
+    TSingleInstance instance;
+    ASSERT_TRUE(ListenHere(instance));
+    std::atomic<bool> ended{false};
+    std::atomic<qint64> streamed{0};
+    std::thread streamer([&] {
+        const int fd = ConnectRaw();
+        const QByteArray chunk(64 * 1024, 'x');
+        // Four times the limit is plenty: a window that takes it all has no limit.
+        while (fd >= 0 && streamed < 4 * TInstanceRequest::MaxBytes) {
+            const ssize_t written = send(fd, chunk.constData(), size_t(chunk.size()), MSG_NOSIGNAL);
+            if (written < 0)
+                break;
+            streamed += written;
+        }
+        if (fd >= 0)
+            close(fd);
+        ended = true;
+    });
+    EXPECT_TRUE(ForwardWhileServing({Sound(QStringLiteral("first.wav"))}));
+    ASSERT_TRUE(WaitUntil([&] { return ended.load(); }, 30000));
+    streamer.join();
+    // What the socket's buffers hold besides.
+    EXPECT_LT(streamed, TInstanceRequest::MaxBytes + 1024 * 1024);
+    EXPECT_EQ(FReceived, QStringList{Sound(QStringLiteral("first.wav"))});
+}
+
+TEST_F(SingleInstanceTest, AnIdleConnectionIsClosedAfterTheTimeLimit)
+{
+    TSingleInstance instance;
+    ASSERT_TRUE(ListenHere(instance));
+    const int idle = ConnectRaw();
+    ASSERT_GE(idle, 0);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(ForwardWhileServing({Sound(QStringLiteral("first.wav"))}));
+    EXPECT_EQ(FReceived, QStringList{Sound(QStringLiteral("first.wav"))});
+    EXPECT_TRUE(WaitUntil([&] { return ClosedByWindow(idle); }, TInstanceRequest::TimeLimitMs + 3000));
+    EXPECT_GE(clock.elapsed(), TInstanceRequest::TimeLimitMs / 2); // a coarse timer may fire a little early
+    close(idle);
+}
+
+TEST_F(SingleInstanceTest, AWindowOutOfDescriptorsStillServesLaterStarts)
+{
+    constexpr int Descriptors = 96;
+    const auto window = StartWindow(Descriptors);
+    // More connections than the window may hold: it runs out of descriptors.
+    std::vector<int> idle;
+    for (int i = 0; i < Descriptors; ++i)
+        idle.push_back(ConnectRaw());
+    const auto later = Start({Sound(QStringLiteral("first.wav"))});
+    EXPECT_EQ(ExitCodeOf(*later), 0) << later->readAll().toStdString();
+    for (const int fd : idle)
+        if (fd >= 0)
+            close(fd);
+    const auto last = Start({Sound(QStringLiteral("second – it's $1.wav"))});
+    EXPECT_EQ(ExitCodeOf(*last), 0) << last->readAll().toStdString();
+    ExpectRunningAndTerminate(*window);
+}
+
+// This process's descriptors limited to at most AMost while it lives.
+class TDescriptorLimit
+{
+public:
+    explicit TDescriptorLimit(rlim_t AMost)
+    {
+        getrlimit(RLIMIT_NOFILE, &FFormer);
+        rlimit lowered = FFormer;
+        lowered.rlim_cur = std::min(FFormer.rlim_cur, AMost);
+        EXPECT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    }
+    ~TDescriptorLimit() { setrlimit(RLIMIT_NOFILE, &FFormer); }
+    TDescriptorLimit(const TDescriptorLimit &) = delete;
+    TDescriptorLimit &operator=(const TDescriptorLimit &) = delete;
+
+private:
+    rlimit FFormer{};
+};
+
+TEST_F(SingleInstanceTest, AHandOverWaitingForAFreeDescriptorArrivesWhole)
+{
+    TSingleInstance instance;
+    ASSERT_TRUE(ListenHere(instance));
+    // Started now, while it can have its pipes; it starts the later start on a line.
+    const auto later = Start({QStringLiteral("-c"), QStringLiteral("read go && exec \"$0\" first.wav"),
+                              VersionFixture::TonaraExecutable()},
+                             QStringLiteral("/bin/sh"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // what earlier tests left
+    const TDescriptorLimit limit(1024);
+    // Every descriptor is taken but Free; more idle connections wait than fit,
+    // though few enough that the next round of them leaves room for the later
+    // start (threads of earlier tests may free a descriptor or two meanwhile).
+    constexpr int Free = 8;
+    std::vector<int> idle;
+    for (int i = 0; i < 2 * Free - 1; ++i)
+        idle.push_back(ConnectRaw());
+    std::vector<int> fillers;
+    for (int fd = open("/dev/null", O_RDONLY | O_CLOEXEC); fd >= 0; fd = open("/dev/null", O_RDONLY | O_CLOEXEC))
+        fillers.push_back(fd);
+    ASSERT_EQ(errno, EMFILE);
+    for (int i = 0; i < Free; ++i) {
+        close(fillers.back());
+        fillers.pop_back();
+    }
+    QTest::qWait(200); // the listener takes what fits and runs out
+    QElapsedTimer clock;
+    clock.start();
+    later->write("go\n");
+    EXPECT_EQ(ExitCodeOf(*later), 0) << later->readAll().toStdString();
+    EXPECT_EQ(FReceived, QStringList{Sound(QStringLiteral("first.wav"))});
+    // It waited until the idle ones were dropped and their descriptors free.
+    EXPECT_GE(clock.elapsed(), TInstanceRequest::TimeLimitMs / 2);
+    for (const int fd : idle)
+        close(fd);
+    for (const int fd : fillers)
+        close(fd);
 }
 
 } // namespace

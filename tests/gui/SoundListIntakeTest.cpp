@@ -136,6 +136,17 @@ TEST_F(SoundListIntake, DropOfSoundFilesOnlyShowsNoBox)
     EXPECT_TRUE(Messages.isEmpty());
 }
 
+TEST_F(SoundListIntake, AWindowClosedWhileItsBoxIsOpenIsNotTouchedAfterIt)
+{
+    TUserDialogs::SetMessageAnswer([this](const QString &AText, const QString &, int) {
+        Messages << AText;
+        Form.reset(); // as the window goes while the box turns the event loop
+    });
+    Form->OpenSoundFiles({Files.FilePath(QStringLiteral("gone.mp3"))});
+    ASSERT_TRUE(WaitUntil([this] { return !Form; }));
+    EXPECT_EQ(Messages.size(), 1);
+}
+
 TEST_F(SoundListIntake, ADropIsAlwaysACopySoTheFileManagerKeepsTheFiles)
 {
     const QString wav = Files.Write(QStringLiteral("a.wav"), "x");

@@ -2,7 +2,9 @@
 
 #include "support/CaseName.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "support/QtPrinters.h"
@@ -41,5 +43,37 @@ INSTANTIATE_TEST_SUITE_P(
                     TNameCase{"AboveUnicode", "\xf4\x90\x80\x80", false},
                     TNameCase{"MixedWithUtf8", "\xc3\xa9\xe9\xf0\x9f\x8e\xb5\xff", false}),
     CaseName<TNameCase>);
+
+struct TAbsoluteCase
+{
+    const char *Name;
+    QByteArray Given;    // as typed, in the current folder
+    QByteArray Expected; // after the current folder's bytes; absolute when Given is
+};
+
+class AbsoluteFileName : public testing::TestWithParam<TAbsoluteCase>
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(QDir::setCurrent(FFolder.path())); }
+    void TearDown() override { QDir::setCurrent(FFormer); }
+
+    const QString FFormer = QDir::currentPath();
+    QTemporaryDir FFolder;
+};
+
+TEST_P(AbsoluteFileName, KeepsEveryByte)
+{
+    const TAbsoluteCase &c = GetParam();
+    const QByteArray folder = QFile::encodeName(FFolder.path());
+    const QByteArray expected = c.Given.startsWith('/') ? c.Expected : folder + c.Expected;
+    EXPECT_EQ(Platform::EncodeFileName(Platform::AbsoluteFileName(Platform::DecodeFileName(c.Given))), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, AbsoluteFileName,
+                         testing::Values(TAbsoluteCase{"Relative", "caf\xe9.wav", "/caf\xe9.wav"},
+                                         TAbsoluteCase{"Dotted", "./x/../caf\xe9.wav", "/caf\xe9.wav"},
+                                         TAbsoluteCase{"Utf8", "Tonar\xc3\xa1.mp3", "/Tonar\xc3\xa1.mp3"},
+                                         TAbsoluteCase{"Absolute", "/tmp//\xff/./a.wav", "/tmp/\xff/a.wav"}),
+                         CaseName<TAbsoluteCase>);
 
 } // namespace
