@@ -481,16 +481,14 @@ TEST_F(CommandLineMode, AnOutputThatIsNoRegularFileIsRefusedBeforeAnythingRuns)
               3);
 }
 
-// An input or a recording's output where something other than a regular file
-// stands is refused by name and kind before anything runs, in every mode, and
-// stays as it was: a named pipe would keep the program waiting for ever, a
-// device would swallow the recording.
+// An input where something other than a regular file stands is refused by name
+// and kind before anything runs, in every mode, and stays as it was: a named
+// pipe would keep ffmpeg waiting for ever.
 struct TSpecialPathCase
 {
     const char *Name;
-    QStringList Arguments; // "@in" an input sound; "@fifo", "@full", "@null", "@folder" as made below
+    QStringList Arguments; // "@in" an input sound; "@fifo", "@null", "@folder" as made below
     const char *Refused;   // the argument named in the refusal
-    const char *Role;      // "input" or "output"
     const char *Kind;
 };
 
@@ -515,7 +513,6 @@ protected:
 TEST_P(CommandLineSpecialPath, IsRefusedBeforeAnythingRuns)
 {
     ASSERT_EQ(mkfifo(QFile::encodeName(Expand(QStringLiteral("@fifo"))).constData(), 0600), 0);
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), Expand(QStringLiteral("@full"))));
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), Expand(QStringLiteral("@null"))));
     ASSERT_TRUE(QDir().mkdir(Expand(QStringLiteral("@folder"))));
     QStringList arguments;
@@ -524,42 +521,34 @@ TEST_P(CommandLineSpecialPath, IsRefusedBeforeAnythingRuns)
     const TToolResult result = Tonara(arguments);
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_EQ(result.Out, QString());
-    EXPECT_TRUE(result.Err.contains(QStringLiteral("The %1 \"%2\" is %3, not a regular file")
-                                        .arg(QLatin1String(GetParam().Role), Expand(QLatin1String(GetParam().Refused)),
-                                             QLatin1String(GetParam().Kind))))
+    EXPECT_TRUE(
+        result.Err.contains(QStringLiteral("The input \"%1\" is %2, not a regular file")
+                                .arg(Expand(QLatin1String(GetParam().Refused)), QLatin1String(GetParam().Kind))))
         << result.Err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(DataFolder())) << "nothing runs";
     struct stat status
     {};
     EXPECT_TRUE(stat(QFile::encodeName(Expand(QStringLiteral("@fifo"))).constData(), &status) == 0
                 && S_ISFIFO(status.st_mode));
-    EXPECT_EQ(QFileInfo(Expand(QStringLiteral("@full"))).symLinkTarget(), QStringLiteral("/dev/full"));
     EXPECT_EQ(QFileInfo(Expand(QStringLiteral("@null"))).symLinkTarget(), QStringLiteral("/dev/null"));
     EXPECT_TRUE(QFileInfo(Expand(QStringLiteral("@folder"))).isDir());
     EXPECT_EQ(QDir(FHome.filePath(QStringLiteral("out")))
                   .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)
                   .size(),
-              4);
+              3);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineSpecialPath,
-    ::testing::Values(TSpecialPathCase{"RecordIntoNamedPipe", L({"--record", "1", "--output", "@fifo"}), "@fifo",
-                                       "output", "a named pipe (FIFO)"},
-                      TSpecialPathCase{"RecordIntoLinkToFullDevice", L({"--record", "1", "--output", "@full"}), "@full",
-                                       "output", "a character device"},
-                      TSpecialPathCase{"RecordIntoLinkToNullDevice", L({"--record", "1", "--output", "@null"}), "@null",
-                                       "output", "a character device"},
-                      TSpecialPathCase{"BatchWithANamedPipe", L({"--effect", "Robot", "--jobs", "2", "@in", "@fifo"}),
-                                       "@fifo", "input", "a named pipe (FIFO)"},
-                      TSpecialPathCase{"FolderAsInput", L({"--effect", "Robot", "@folder"}), "@folder", "input",
-                                       "a folder"},
+    ::testing::Values(TSpecialPathCase{"BatchWithANamedPipe", L({"--effect", "Robot", "--jobs", "2", "@in", "@fifo"}),
+                                       "@fifo", "a named pipe (FIFO)"},
+                      TSpecialPathCase{"FolderAsInput", L({"--effect", "Robot", "@folder"}), "@folder", "a folder"},
                       TSpecialPathCase{"DeviceAsInput", L({"--effect", "Robot", "--output", "@out", "@null"}), "@null",
-                                       "input", "a character device"},
+                                       "a character device"},
                       TSpecialPathCase{"PreviewOfANamedPipe", L({"--preview", "--effect", "Robot", "@fifo"}), "@fifo",
-                                       "input", "a named pipe (FIFO)"},
+                                       "a named pipe (FIFO)"},
                       TSpecialPathCase{"PreviewOfAFolder", L({"--preview", "--effect", "Robot", "@folder"}), "@folder",
-                                       "input", "a folder"}),
+                                       "a folder"}),
     [](const auto &AInfo) { return std::string(AInfo.param.Name); });
 
 // Runs AProgram with AArguments given as bytes, as a shell passes them; standard
