@@ -14,6 +14,7 @@
 #include <QtEndian>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -193,6 +194,28 @@ TEST_F(VoiceRecorderTest, TheCommandLineRecordsForTheTimeAsked)
     EXPECT_EQ(tonara.exitCode(), 0) << tonara.readAllStandardError().toStdString();
     EXPECT_TRUE(SizesMatchLength(FPath));
     EXPECT_EQ(SoundAnalysis::DecodeMono(FPath).size(), size_t(SoundAnalysis::Rate * 3 / 2));
+}
+
+// A disk that fills (here: a file size limit on the program, whose signal it
+// ignores as a file system would not send one) ends the recording with the
+// system's reason, not "Unknown error", and keeps what fit.
+TEST_F(VoiceRecorderTest, AFullDiskEndsTheCommandLineRecordingWithTheSystemsReason)
+{
+    constexpr rlim_t Limit = 44 + 44100 + 1; // a moment of sound and a byte: the last write is cut short
+    QProcess tonara;
+    tonara.setChildProcessModifier([] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit = {Limit, Limit};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    tonara.start(QStringLiteral(TONARA_EXECUTABLE),
+                 {QStringLiteral("--record"), QStringLiteral("5"), QStringLiteral("--output"), FPath});
+    ASSERT_TRUE(tonara.waitForFinished(20000));
+    EXPECT_EQ(tonara.exitCode(), 1);
+    const QString error = QString::fromUtf8(tonara.readAllStandardError());
+    EXPECT_TRUE(error.contains(QStringLiteral("The recording stopped: File too large."))) << error.toStdString();
+    EXPECT_TRUE(SizesMatchLength(FPath));
+    EXPECT_GE(QFileInfo(FPath).size(), qint64(Limit) - 2);
 }
 
 // A recording's output where a named pipe or a device stands (also through a
