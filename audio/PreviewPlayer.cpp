@@ -3,6 +3,7 @@
 #include "audio/SoundServerError.h"
 #include "effects/EffectPresets.h"
 #include "effects/ExternalTool.h"
+#include "effects/SoundInput.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -70,10 +71,20 @@ TPreviewPlayer::~TPreviewPlayer()
     Stop();
 }
 
+QString TPreviewPlayer::WhyNoFile(const QString &AInput)
+{
+    // What stands there instead of a file, when something does: "No such file" would be untrue.
+    const QString refusal = SoundInputRefusal(AInput);
+    if (!refusal.isEmpty())
+        return refusal;
+    return QFileInfo(AInput).isFile() ? QString() : AInput + QStringLiteral(": No such file");
+}
+
 QString TPreviewPlayer::WhyNotPlayable(const QString &AInput)
 {
-    if (!QFileInfo(AInput).isFile())
-        return QStringLiteral("No such file");
+    const QString missing = WhyNoFile(AInput);
+    if (!missing.isEmpty())
+        return missing;
     TPcmPipeSource source(Format.BytesForMs(100));
     if (int error = source.Start(PreviewArguments(AInput, {}, 0, Format)))
         return StartErrorText(error);
@@ -102,8 +113,9 @@ void TPreviewPlayer::Start(const QString &AInput, const TPreviewEffect &AEffect)
     FPlaying = true;
     FSoundStarted = false;
     FUnderruns = 0;
-    if (!QFileInfo(AInput).isFile()) {
-        Fail(QStringLiteral("%1: No such file").arg(AInput));
+    const QString missing = WhyNoFile(AInput);
+    if (!missing.isEmpty()) {
+        Fail(missing);
         return;
     }
     if (StartStream(0))

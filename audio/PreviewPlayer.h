@@ -64,6 +64,8 @@ signals:
     void Failed(const QString &AReason);
 
 private:
+    // Why AInput is no file to read, naming it; empty when it is a regular file.
+    static QString WhyNoFile(const QString &AInput);
     bool StartStream(qint64 AInputMs);
     void StopStream();
     bool OpenOutput();

@@ -1,7 +1,6 @@
 #include "audio/VoiceRecorder.h"
 
 #include <QAudioSource>
-#include <QFile>
 #include <QMediaDevices>
 
 namespace {
@@ -82,8 +81,7 @@ bool TVoiceRecorder::Start(const QAudioDevice &ADevice, const QString &APath, bo
         FError = QStringLiteral("The audio input \"%1\" cannot be opened.").arg(ADevice.description());
         delete FSource;
         FSource = nullptr;
-        FWriter.Finish();
-        QFile::remove(APath);
+        FWriter.Discard();
         return false;
     }
     connect(FInput, &QIODevice::readyRead, this, &TVoiceRecorder::ReadAvailable);
@@ -171,7 +169,7 @@ void TVoiceRecorder::End(const QString &AError)
     if (FError.isEmpty() && !written)
         FError = QStringLiteral("The recording could not be completed: %1").arg(FWriter.ErrorText());
     if (FWriter.DataBytes() == 0) {
-        QFile::remove(FPath);
+        FWriter.Discard();
         if (!FError.isEmpty())
             FError += QStringLiteral(" Nothing had been recorded yet.");
     }

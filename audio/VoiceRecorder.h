@@ -33,9 +33,9 @@ public:
     // hands over the samples as the microphone gives them, unconverted.
     static TPcmFormat FormatFor(const QAudioDevice &ADevice);
 
-    // Starts recording ADevice into APath (replaced only with AReplace). False
-    // with ErrorText() when no device is given or the file or device cannot be
-    // opened; no file is left behind then.
+    // Starts recording ADevice into APath (replaced only with AReplace; a link
+    // there is written through). False with ErrorText() when no device is given
+    // or the file or device cannot be opened; no file of its own is left then.
     bool Start(const QAudioDevice &ADevice, const QString &APath, bool AReplace = false);
     // Ends by itself after this much sound (0: no limit); call before Start.
     void SetLengthLimitMs(qint64 AMs) { FLengthLimitMs = AMs; }
@@ -52,7 +52,8 @@ signals:
     // Each delivery of sound: the length so far and its loudest sample (0 to 1).
     void Captured(qint64 AElapsedMs, double APeak);
     // The recording has ended and the file is complete. A recording without a
-    // single sample is deleted: FilePath() then no longer exists.
+    // single sample is deleted, unless it replaced a file that stood there:
+    // FilePath() then no longer exists.
     void Finished();
 
 private:

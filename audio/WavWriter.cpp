@@ -1,5 +1,7 @@
 #include "audio/WavWriter.h"
 
+#include "platform/FileKind.h"
+
 #include <QtEndian>
 
 namespace {
@@ -56,20 +58,45 @@ bool TWavWriter::Open(const QString &APath, const TPcmFormat &AFormat, bool ARep
     FWritten = 0;
     FSizesAt = 0;
     FError.clear();
-    FFile.setFileName(APath);
+    // Through a link to the file it names: removing the path would remove the user's link.
+    const QString file = Platform::FinalLinkTarget(APath);
+    FCreated = Platform::FileKindOf(file) == Platform::TFileKind::Missing;
+    FFile.setFileName(file);
     const QIODevice::OpenMode mode =
         QIODevice::WriteOnly | QIODevice::Unbuffered | (AReplace ? QIODevice::Truncate : QIODevice::NewOnly);
     if (!FFile.open(mode)) {
         FError = FFile.errorString();
         return false;
     }
-    if (FFile.write(Header(AFormat, UnknownSize)) != HeaderBytes) {
+    if (WriteAll(Header(AFormat, UnknownSize).constData(), HeaderBytes) != HeaderBytes) {
         FError = FFile.errorString();
-        FFile.close();
-        FFile.remove();
+        Discard();
         return false;
     }
     return true;
+}
+
+qint64 TWavWriter::WriteAll(const char *AData, qint64 ASize)
+{
+    // A write cut short by a full disk returns what fit and sets no reason;
+    // writing the rest again fails with the system's own ("No space left on device").
+    qint64 done = 0;
+    while (done < ASize) {
+        const qint64 written = FFile.write(AData + done, ASize - done);
+        if (written <= 0)
+            break;
+        done += written;
+    }
+    return done;
+}
+
+void TWavWriter::Discard()
+{
+    if (FFile.isOpen())
+        FFile.close();
+    // Only a file of our own: one that stood there before belongs to the user.
+    if (FCreated)
+        FFile.remove();
 }
 
 qint64 TWavWriter::DataBytes() const
@@ -83,9 +110,8 @@ bool TWavWriter::Append(const char *AData, qint64 ASize)
         return false;
     const qint64 room = FMaxDataBytes - FWritten;
     const qint64 size = std::min(ASize, room);
-    const qint64 written = size > 0 ? FFile.write(AData, size) : 0;
-    if (written > 0)
-        FWritten += written;
+    const qint64 written = WriteAll(AData, size);
+    FWritten += written;
     if (written < size) {
         Fail(FFile.errorString());
         return false;

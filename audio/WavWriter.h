@@ -27,13 +27,17 @@ public:
     TWavWriter &operator=(const TWavWriter &) = delete;
 
     // Creates APath (replacing a file there only with AReplace) and writes the
-    // header. False with ErrorText() when it cannot; nothing is left behind then.
+    // header; a symbolic link at APath is written through and stays. False with
+    // ErrorText() when it cannot; nothing of its own is left behind then.
     bool Open(const QString &APath, const TPcmFormat &AFormat, bool AReplace = false);
     // Appends samples. False once a write failed or the size limit was reached:
     // the file then ends with the whole frames that were written.
     bool Append(const char *AData, qint64 ASize);
     // Writes the final sizes and closes; false when that failed (ErrorText()).
     bool Finish();
+    // Closes and removes the file, if Open created it: a file that stood there
+    // before (and was replaced) is left.
+    void Discard();
 
     bool IsOpen() const { return FFile.isOpen(); }
     // Whole frames written so far, in bytes.
@@ -48,6 +52,7 @@ public:
     static QByteArray Header(const TPcmFormat &AFormat, quint32 ADataBytes);
 
 private:
+    qint64 WriteAll(const char *AData, qint64 ASize);
     bool WriteSizes(quint32 ADataBytes);
     void Fail(const QString &AText);
 
@@ -57,4 +62,5 @@ private:
     qint64 FWritten = 0; // bytes of samples in the file, a partial frame included
     qint64 FSizesAt = 0; // FWritten when the sizes were last written
     QString FError;
+    bool FCreated = false; // the file did not exist before Open
 };

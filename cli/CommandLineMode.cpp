@@ -9,6 +9,7 @@
 #include "cli/RecordingRun.h"
 #include "effects/EffectPresets.h"
 #include "effects/SaveTarget.h"
+#include "effects/SoundInput.h"
 #include "identity/AppIdentity.h"
 #include "platform/ExecutableFolder.h"
 #include "platform/FileName.h"
@@ -51,11 +52,12 @@ void SetUpIdentity()
     CreateAppDataFolder();
 }
 
-// Before any input is run: a place that cannot take a result is no reason to work.
-void RefuseSpecialTargets(const QStringList &ATargets)
+// Before anything runs: an input that cannot be read or a place that cannot
+// take a result is no reason to work.
+void RefuseAny(const QStringList &APaths, QString (*ARefusal)(const QString &))
 {
-    for (const QString &target : ATargets) {
-        const QString refusal = SaveTargetRefusal(target);
+    for (const QString &path : APaths) {
+        const QString refusal = ARefusal(path);
         if (!refusal.isEmpty())
             throw std::runtime_error(refusal.toStdString());
     }
@@ -75,14 +77,17 @@ int Carry(const TCommandLineOptions &AOptions, const QString &AProgram)
         SetUpIdentity();
         return PrintCommands(AOptions);
     case TCommandLineAction::Run:
-        RefuseSpecialTargets(AOptions.Outputs);
+        RefuseAny(AOptions.Inputs, SoundInputRefusal);
+        RefuseAny(AOptions.Outputs, SaveTargetRefusal);
         SetUpIdentity();
         // A window or another batch may be running meanwhile.
         UseOwnWorkFile();
         return TBatchRunner(AOptions).Run();
     case TCommandLineAction::Preview:
+        RefuseAny(AOptions.Inputs, SoundInputRefusal);
         return TPreviewRun(AOptions).Run();
     case TCommandLineAction::Record:
+        RefuseAny(AOptions.Outputs, SaveTargetRefusal);
         SetUpIdentity();
         TRecordingPlace::RepairLeftovers();
         return TRecordingRun(AOptions).Run();

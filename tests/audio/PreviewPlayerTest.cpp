@@ -10,6 +10,7 @@
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -192,10 +193,12 @@ TEST_F(PreviewPlayerTest, StopDropsAFailureStillOnItsWay)
     EXPECT_FALSE(failed.wait(300));
 }
 
+enum class TBadInput { Missing, Text, NamedPipe, Folder };
+
 struct TBadInputCase
 {
     const char *Name;
-    QByteArray Content; // empty: no file at all
+    TBadInput Kind;
     const char *ReasonPart;
     friend void PrintTo(const TBadInputCase &ACase, std::ostream *AOut) { *AOut << ACase.Name; }
 };
@@ -206,9 +209,14 @@ class PreviewOfABadInput : public PreviewPlayerTest, public ::testing::WithParam
 
 TEST_P(PreviewOfABadInput, FailsWithTheReasonAndNoSound)
 {
-    const QString input = GetParam().Content.isEmpty()
-                              ? FFolder.FilePath(QStringLiteral("missing.wav"))
-                              : FFolder.Write(QStringLiteral("bad.wav"), GetParam().Content);
+    const QString input = FFolder.FilePath(QStringLiteral("bad.wav"));
+    if (GetParam().Kind == TBadInput::Text)
+        FFolder.Write(QStringLiteral("bad.wav"), "just some text, no sound");
+    if (GetParam().Kind == TBadInput::NamedPipe) {
+        ASSERT_EQ(mkfifo(QFile::encodeName(input).constData(), 0600), 0);
+    }
+    if (GetParam().Kind == TBadInput::Folder)
+        FFolder.MakeFolder(QStringLiteral("bad.wav"));
     TPreviewPlayer player;
     QSignalSpy failed(&player, &TPreviewPlayer::Failed);
     QSignalSpy firstSound(&player, &TPreviewPlayer::FirstSound);
@@ -226,6 +234,9 @@ TEST_P(PreviewOfABadInput, FailsWithTheReasonAndNoSound)
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, PreviewOfABadInput,
-                         ::testing::Values(TBadInputCase{"Missing", {}, "No such file"},
-                                           TBadInputCase{"NotSound", "just some text, no sound", "Invalid data"}),
+                         ::testing::Values(TBadInputCase{"Missing", TBadInput::Missing, "No such file"},
+                                           TBadInputCase{"NotSound", TBadInput::Text, "Invalid data"},
+                                           // says what stands there, since the name exists
+                                           TBadInputCase{"NamedPipe", TBadInput::NamedPipe, "is a named pipe (FIFO)"},
+                                           TBadInputCase{"Folder", TBadInput::Folder, "is a folder"}),
                          [](const auto &AInfo) { return std::string(AInfo.param.Name); });

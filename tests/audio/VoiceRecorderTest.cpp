@@ -14,6 +14,8 @@
 #include <QtEndian>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace {
@@ -193,3 +195,81 @@ TEST_F(VoiceRecorderTest, TheCommandLineRecordsForTheTimeAsked)
     EXPECT_TRUE(SizesMatchLength(FPath));
     EXPECT_EQ(SoundAnalysis::DecodeMono(FPath).size(), size_t(SoundAnalysis::Rate * 3 / 2));
 }
+
+// A disk that fills (here: a file size limit on the program, whose signal it
+// ignores as a file system would not send one) ends the recording with the
+// system's reason, not "Unknown error", and keeps what fit.
+TEST_F(VoiceRecorderTest, AFullDiskEndsTheCommandLineRecordingWithTheSystemsReason)
+{
+    constexpr rlim_t Limit = 44 + 44100 + 1; // a moment of sound and a byte: the last write is cut short
+    QProcess tonara;
+    tonara.setChildProcessModifier([] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit = {Limit, Limit};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    tonara.start(QStringLiteral(TONARA_EXECUTABLE),
+                 {QStringLiteral("--record"), QStringLiteral("5"), QStringLiteral("--output"), FPath});
+    ASSERT_TRUE(tonara.waitForFinished(20000));
+    EXPECT_EQ(tonara.exitCode(), 1);
+    const QString error = QString::fromUtf8(tonara.readAllStandardError());
+    EXPECT_TRUE(error.contains(QStringLiteral("The recording stopped: File too large."))) << error.toStdString();
+    EXPECT_TRUE(SizesMatchLength(FPath));
+    EXPECT_GE(QFileInfo(FPath).size(), qint64(Limit) - 2);
+}
+
+// A recording's output where a named pipe or a device stands (also through a
+// link) is refused before anything records, and stays as it was: the pipe kept
+// the program waiting in open() for ever, a link to /dev/full was deleted after
+// the failure, one to /dev/null swallowed the recording and reported it made.
+struct TSpecialOutputCase
+{
+    const char *Name;
+    const char *Device; // the link's target; none: a named pipe
+    const char *Kind;
+    friend void PrintTo(const TSpecialOutputCase &ACase, std::ostream *AOut) { *AOut << ACase.Name; }
+};
+
+class VoiceRecorderSpecialOutput : public VoiceRecorderTest, public ::testing::WithParamInterface<TSpecialOutputCase>
+{};
+
+TEST_P(VoiceRecorderSpecialOutput, IsRefusedBeforeAnythingRecords)
+{
+    const QString output = FFolder.FilePath(QStringLiteral("out.wav"));
+    const QString device = QString::fromLatin1(GetParam().Device);
+    if (device.isEmpty()) {
+        ASSERT_EQ(mkfifo(QFile::encodeName(output).constData(), 0600), 0);
+    } else {
+        ASSERT_TRUE(QFile::link(device, output));
+    }
+    const TScopedEnv data("XDG_DATA_HOME", FFolder.FilePath(QStringLiteral("data")).toUtf8());
+    QProcess tonara;
+    tonara.start(QStringLiteral(TONARA_EXECUTABLE),
+                 {QStringLiteral("--record"), QStringLiteral("0.5"), QStringLiteral("--output"), output});
+    const bool ended = tonara.waitForFinished(20000);
+    if (!ended) {
+        tonara.kill();
+        tonara.waitForFinished();
+    }
+    ASSERT_TRUE(ended) << "still waiting";
+    EXPECT_EQ(tonara.exitCode(), 1);
+    EXPECT_EQ(tonara.readAllStandardOutput(), QByteArray());
+    const QString error = QString::fromUtf8(tonara.readAllStandardError());
+    EXPECT_TRUE(error.contains(
+        QStringLiteral("The output \"%1\" is %2, not a regular file").arg(output, QLatin1String(GetParam().Kind))))
+        << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(FFolder.FilePath(QStringLiteral("data")))) << "nothing runs";
+    if (device.isEmpty()) {
+        struct stat status
+        {};
+        EXPECT_TRUE(stat(QFile::encodeName(output).constData(), &status) == 0 && S_ISFIFO(status.st_mode));
+    } else {
+        EXPECT_EQ(QFileInfo(output).symLinkTarget(), device);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, VoiceRecorderSpecialOutput,
+                         ::testing::Values(TSpecialOutputCase{"NamedPipe", "", "a named pipe (FIFO)"},
+                                           TSpecialOutputCase{"LinkToFullDevice", "/dev/full", "a character device"},
+                                           TSpecialOutputCase{"LinkToNullDevice", "/dev/null", "a character device"}),
+                         [](const auto &AInfo) { return std::string(AInfo.param.Name); });

@@ -4,6 +4,7 @@
 #include "support/TestFolder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -83,12 +84,47 @@ TEST(WavWriter, NeverReplacesAFileUnlessAsked)
     EXPECT_TRUE(writer.Open(path, Mono, true));
 }
 
+// A link is written through and stays; what the writer discards is only a file
+// it created, never the user's link or a file that stood there before.
+TEST(WavWriter, WritesThroughALinkAndDiscardsOnlyWhatItCreated)
+{
+    TTestFolder folder;
+    const QString link = folder.FilePath(QStringLiteral("link.wav"));
+    const QString target = folder.FilePath(QStringLiteral("target.wav"));
+    ASSERT_TRUE(QFile::link(target, link));
+    TWavWriter writer;
+    ASSERT_TRUE(writer.Open(link, Mono)) << writer.ErrorText().toStdString();
+    EXPECT_EQ(QFileInfo(target).size(), TWavWriter::HeaderBytes);
+    writer.Discard();
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), target);
+
+    const QString taken = folder.Write(QStringLiteral("taken.wav"), "keep me");
+    ASSERT_TRUE(writer.Open(taken, Mono, true));
+    writer.Discard();
+    EXPECT_TRUE(QFileInfo::exists(taken));
+}
+
+// A header that cannot be written fails with the system's reason and leaves the link.
+TEST(WavWriter, ALinkToAFullDeviceFailsAndStays)
+{
+    TTestFolder folder;
+    const QString link = folder.FilePath(QStringLiteral("full.wav"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), link));
+    TWavWriter writer;
+    EXPECT_FALSE(writer.Open(link, Mono, true));
+    EXPECT_TRUE(writer.ErrorText().contains(QLatin1String("No space left on device")))
+        << writer.ErrorText().toStdString();
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), QStringLiteral("/dev/full"));
+}
+
 // The file ends early: it holds exactly the whole frames that could be written.
 struct TEarlyEnd
 {
     const char *Name;
     bool FileSizeLimit;  // the disk is "full" (the process may not grow a file further)
     qint64 MaxDataBytes; // the WAV size limit, lowered
+    const char *Reason;  // in the error text: the system's own words, not "Unknown error"
 };
 
 class WavWriterEarlyEnd : public ::testing::TestWithParam<TEarlyEnd>
@@ -118,7 +154,7 @@ TEST_P(WavWriterEarlyEnd, KeepsAValidWavOfWhatFits)
     if (GetParam().FileSizeLimit)
         setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_FALSE(ok);
-    EXPECT_FALSE(writer.ErrorText().isEmpty());
+    EXPECT_TRUE(writer.ErrorText().contains(QLatin1String(GetParam().Reason))) << writer.ErrorText().toStdString();
     EXPECT_FALSE(writer.Finish());
     const qint64 kept = GetParam().FileSizeLimit ? 30000 : GetParam().MaxDataBytes / 4 * 4;
     EXPECT_EQ(writer.DataBytes(), kept);
@@ -128,8 +164,8 @@ TEST_P(WavWriterEarlyEnd, KeepsAValidWavOfWhatFits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WavWriterEarlyEnd,
-                         ::testing::Values(TEarlyEnd{"DiskFull", true, TWavWriter::MaxDataBytes},
-                                           TEarlyEnd{"WavSizeLimit", false, 20002}),
+                         ::testing::Values(TEarlyEnd{"DiskFull", true, TWavWriter::MaxDataBytes, "File too large"},
+                                           TEarlyEnd{"WavSizeLimit", false, 20002, "largest size"}),
                          [](const auto &AInfo) { return std::string(AInfo.param.Name); });
 
 // A header left behind by a killed writer, and files the repair must not touch.

@@ -481,6 +481,76 @@ TEST_F(CommandLineMode, AnOutputThatIsNoRegularFileIsRefusedBeforeAnythingRuns)
               3);
 }
 
+// An input where something other than a regular file stands is refused by name
+// and kind before anything runs, in every mode, and stays as it was: a named
+// pipe would keep ffmpeg waiting for ever.
+struct TSpecialPathCase
+{
+    const char *Name;
+    QStringList Arguments; // "@in" an input sound; "@fifo", "@null", "@folder" as made below
+    const char *Refused;   // the argument named in the refusal
+    const char *Kind;
+};
+
+void PrintTo(const TSpecialPathCase &ACase, std::ostream *AOut)
+{
+    *AOut << ACase.Name;
+}
+
+class CommandLineSpecialPath : public CommandLineMode, public ::testing::WithParamInterface<TSpecialPathCase>
+{
+protected:
+    QString Expand(const QString &AArgument) const
+    {
+        if (AArgument == QLatin1String("@in"))
+            return Input(QStringLiteral("tone.wav"));
+        if (AArgument.startsWith(QLatin1Char('@')))
+            return Out(AArgument.mid(1) + QStringLiteral(".wav"));
+        return AArgument;
+    }
+};
+
+TEST_P(CommandLineSpecialPath, IsRefusedBeforeAnythingRuns)
+{
+    ASSERT_EQ(mkfifo(QFile::encodeName(Expand(QStringLiteral("@fifo"))).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), Expand(QStringLiteral("@null"))));
+    ASSERT_TRUE(QDir().mkdir(Expand(QStringLiteral("@folder"))));
+    QStringList arguments;
+    for (const QString &argument : GetParam().Arguments)
+        arguments << Expand(argument);
+    const TToolResult result = Tonara(arguments);
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(result.Out, QString());
+    EXPECT_TRUE(
+        result.Err.contains(QStringLiteral("The input \"%1\" is %2, not a regular file")
+                                .arg(Expand(QLatin1String(GetParam().Refused)), QLatin1String(GetParam().Kind))))
+        << result.Err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(DataFolder())) << "nothing runs";
+    struct stat status
+    {};
+    EXPECT_TRUE(stat(QFile::encodeName(Expand(QStringLiteral("@fifo"))).constData(), &status) == 0
+                && S_ISFIFO(status.st_mode));
+    EXPECT_EQ(QFileInfo(Expand(QStringLiteral("@null"))).symLinkTarget(), QStringLiteral("/dev/null"));
+    EXPECT_TRUE(QFileInfo(Expand(QStringLiteral("@folder"))).isDir());
+    EXPECT_EQ(QDir(FHome.filePath(QStringLiteral("out")))
+                  .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)
+                  .size(),
+              3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineSpecialPath,
+    ::testing::Values(TSpecialPathCase{"BatchWithANamedPipe", L({"--effect", "Robot", "--jobs", "2", "@in", "@fifo"}),
+                                       "@fifo", "a named pipe (FIFO)"},
+                      TSpecialPathCase{"FolderAsInput", L({"--effect", "Robot", "@folder"}), "@folder", "a folder"},
+                      TSpecialPathCase{"DeviceAsInput", L({"--effect", "Robot", "--output", "@out", "@null"}), "@null",
+                                       "a character device"},
+                      TSpecialPathCase{"PreviewOfANamedPipe", L({"--preview", "--effect", "Robot", "@fifo"}), "@fifo",
+                                       "a named pipe (FIFO)"},
+                      TSpecialPathCase{"PreviewOfAFolder", L({"--preview", "--effect", "Robot", "@folder"}), "@folder",
+                                       "a folder"}),
+    [](const auto &AInfo) { return std::string(AInfo.param.Name); });
+
 // Runs AProgram with AArguments given as bytes, as a shell passes them; standard
 // error joins standard output.
 TToolResult RunWithBytes(const QByteArray &AProgram, const QList<QByteArray> &AArguments,
