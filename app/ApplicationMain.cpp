@@ -37,8 +37,8 @@ int RunApplication(int argc, char *argv[])
     // Lets the desktop match the window with the installed entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.quillaby.Tonara"));
     // "Open with" on a running window adds to its list instead of opening
-    // another; a start without files raises it.
-    if (TSingleInstance::ForwardFiles(launch.Files))
+    // another; a start without files opens a window of its own.
+    if (!launch.Files.isEmpty() && TSingleInstance::ForwardFiles(launch.Files))
         return 0;
     // Before the window, so the window is gone before the signals are let go.
     const TQuitOnTermination quitOnTermination;

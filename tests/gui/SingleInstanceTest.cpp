@@ -206,15 +206,16 @@ TEST_F(SingleInstanceTest, TheCommandLineModeIsNeverHandedOver)
     EXPECT_TRUE(FReceived.isEmpty());
 }
 
-TEST_F(SingleInstanceTest, AStartWithoutFilesRaisesTheRunningWindowAndEnds)
+// As the menu entry starts it: a window of its own, which leaves the socket to the first.
+TEST_F(SingleInstanceTest, AStartWithoutFilesOpensItsOwnWindowAndLeavesTheSocket)
 {
-    const auto window = StartWindow();
+    TSingleInstance instance;
+    ASSERT_TRUE(ListenHere(instance));
     const auto plain = Start({});
-    EXPECT_EQ(ExitCodeOf(*plain), 0) << plain->readAll().toStdString();
-    // The window still owns the socket: the next start with a file reaches it.
-    const auto later = Start({Sound(QStringLiteral("first.wav"))});
-    EXPECT_EQ(ExitCodeOf(*later), 0) << later->readAll().toStdString();
-    ExpectRunningAndTerminate(*window);
+    QTest::qWait(3000); // long enough for the second window to listen, had it taken the socket
+    ASSERT_TRUE(ForwardWhileServing({Sound(QStringLiteral("first.wav"))}));
+    EXPECT_EQ(FReceived, QStringList{Sound(QStringLiteral("first.wav"))});
+    ExpectRunningAndTerminate(*plain);
 }
 
 TEST_F(SingleInstanceTest, AWindowThatIsNotTheOwnerNeverTakesTheSocketOver)
