@@ -1,6 +1,7 @@
 #include "cli/LiveMode.h"
 
 #include "audio/LiveSession.h"
+#include "audio/VirtualMicrophone.h"
 #include "cli/CommandLineOptions.h"
 #include "cli/ConsoleText.h"
 #include "platform/TerminationSignals.h"
@@ -16,6 +17,7 @@ constexpr int ExitAfterSignal = 128;
 
 int RunLiveMode(const TCommandLineOptions &AOptions)
 {
+    TVirtualMicrophone::RemoveLeftovers();
     TLiveSession session;
     QEventLoop loop;
     Platform::TTerminationSignals stopSignals;

@@ -4,6 +4,7 @@
 #include "audio/LiveSession.h"
 #include "audio/SoundDevices.h"
 #include "audio/SoundServerError.h"
+#include "audio/VirtualMicrophone.h"
 #include "effects/EffectPresets.h"
 #include "gui/UserDialogs.h"
 #include "ui_LiveVoiceForm.h"
@@ -28,6 +29,8 @@ TLiveVoiceForm::TLiveVoiceForm(QWidget *AMainWindow)
 {
     FUi->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
+    // A call program must not keep offering a silent microphone a killed Tonara left.
+    TVirtualMicrophone::RemoveLeftovers();
     FillInputs();
     FUi->ComboBoxEffect->addItems(LiveEffectItems());
     EffectChanged();
