@@ -165,6 +165,56 @@ TEST_F(LiveVoice, ADeviceOfThatNameWeDidNotMakeIsLeftAlone)
     EXPECT_FALSE(MicrophoneExists());
 }
 
+// A killed Tonara cannot clean up: the next start does, whichever output it
+// plays to, so call programs do not keep offering a silent microphone.
+TEST_F(LiveVoice, ALeftoverOfAKilledTonaraGoesWhenLiveVoiceToTheSpeakersStarts)
+{
+    QProcess killed;
+    StartCommandLine(killed, {QStringLiteral("--live"), QStringLiteral("--effect"), QStringLiteral("Robot"),
+                              QStringLiteral("--to"), QStringLiteral("mic")});
+    ASSERT_TRUE(MicrophoneExists());
+    killed.kill();
+    killed.waitForFinished();
+    ASSERT_TRUE(MicrophoneExists());
+
+    QProcess next;
+    StartCommandLine(next, {QStringLiteral("--live"), QStringLiteral("--effect"), QStringLiteral("Robot")});
+    EXPECT_TRUE(MicrophoneGone());
+    next.terminate();
+    EXPECT_TRUE(next.waitForFinished(20000));
+}
+
+// Someone unloads "Tonara Microphone" while live: the voice must not go on
+// to the speakers, which the server would move it to; live voice stops.
+TEST_F(LiveVoice, TheFeedSinkUnloadedEndsLiveVoiceWithAMessage)
+{
+    const QString message = QStringLiteral("The output \"Tonara Microphone\" was removed: live voice stopped.");
+    const auto unloadFeed = [this] {
+        const QJsonObject sink = Device("sinks", TVirtualMicrophone::SinkName);
+        ASSERT_FALSE(sink.isEmpty());
+        ASSERT_EQ(FServer.Pactl({QStringLiteral("unload-module"),
+                                 QString::number(sink.value(QLatin1String("owner_module")).toInteger())}),
+                  0);
+    };
+    TLiveSession session;
+    QSignalSpy stopped(&session, &TLiveSession::Stopped);
+    session.Start(Settings("Robot", true));
+    unloadFeed();
+    ASSERT_TRUE(WaitUntil([&] { return !stopped.isEmpty(); }, 5000));
+    EXPECT_EQ(stopped.first().first().toString(), message);
+    EXPECT_FALSE(session.Running());
+    EXPECT_TRUE(MicrophoneGone());
+
+    QProcess tonara;
+    StartCommandLine(tonara, {QStringLiteral("--live"), QStringLiteral("--effect"), QStringLiteral("Robot"),
+                              QStringLiteral("--to"), QStringLiteral("mic")});
+    unloadFeed();
+    ASSERT_TRUE(tonara.waitForFinished(10000)) << "live voice went on without its output";
+    EXPECT_EQ(tonara.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(tonara.readAllStandardError()).contains(message));
+    EXPECT_TRUE(MicrophoneGone());
+}
+
 namespace {
 
 // What the microphone hears and how to tell that the effect is on it.
