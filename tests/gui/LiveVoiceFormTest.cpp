@@ -7,7 +7,11 @@
 #include "support/WaitFor.h"
 
 #include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -118,4 +122,53 @@ TEST_F(LiveVoiceFormTest, ClosingTheWindowEndsLiveVoice)
     form.close();
     EXPECT_FALSE(form.IsLive());
     EXPECT_FALSE(MicrophoneExists());
+}
+
+// Opening the window clears what a killed Tonara left, not what a running one holds.
+TEST_F(LiveVoiceFormTest, OpeningRemovesAKilledTonarasMicrophoneOnly)
+{
+    const auto startLive = [](QProcess &ATonara) {
+        ATonara.start(QStringLiteral(TONARA_EXECUTABLE), {QStringLiteral("--live"), QStringLiteral("--effect"),
+                                                          QStringLiteral("Robot"), QStringLiteral("--to"),
+                                                          QStringLiteral("mic")});
+        return ATonara.waitForReadyRead(20000) && ATonara.readAllStandardOutput().startsWith("Live: ");
+    };
+    QProcess running;
+    ASSERT_TRUE(startLive(running));
+    {
+        const TLiveVoiceForm form(nullptr);
+        EXPECT_TRUE(MicrophoneExists()) << "a running Tonara's microphone was taken away";
+    }
+    running.kill();
+    running.waitForFinished();
+    ASSERT_TRUE(MicrophoneExists());
+    const TLiveVoiceForm form(nullptr);
+    EXPECT_FALSE(MicrophoneExists());
+}
+
+// Someone removes "Tonara Microphone" while live: a box says so and Start starts again.
+TEST_F(LiveVoiceFormTest, TheMicrophoneRemovedWhileLiveStopsWithABox)
+{
+    TLiveVoiceForm form(nullptr);
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
+    form.show();
+    Child<QComboBox>(form, "ComboBoxOutput")->setCurrentText(QStringLiteral("Tonara Microphone"));
+    auto *button = Child<QPushButton>(form, "ButtonStart");
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(form.IsLive()) << FMessages.join(QLatin1Char('\n')).toStdString();
+    QByteArray sinks;
+    FServer.Pactl({QStringLiteral("--format=json"), QStringLiteral("list"), QStringLiteral("sinks")}, &sinks);
+    QString feedModule;
+    for (const auto &sink : QJsonDocument::fromJson(sinks).array())
+        if (sink.toObject().value(QLatin1String("name")).toString() == QLatin1String(TVirtualMicrophone::SinkName))
+            feedModule = QString::number(sink.toObject().value(QLatin1String("owner_module")).toInteger());
+    ASSERT_EQ(FServer.Pactl({QStringLiteral("unload-module"), feedModule}), 0);
+    ASSERT_TRUE(WaitUntil([&] { return !FMessages.isEmpty(); }, 5000));
+    EXPECT_EQ(FMessages.first(), QStringLiteral("The output \"Tonara Microphone\" was removed: live voice stopped."));
+    EXPECT_FALSE(form.IsLive());
+    EXPECT_EQ(button->text(), QStringLiteral("Start"));
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(form.IsLive()) << FMessages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(MicrophoneExists());
 }
