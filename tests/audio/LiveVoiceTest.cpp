@@ -165,6 +165,36 @@ TEST_F(LiveVoice, ADeviceOfThatNameWeDidNotMakeIsLeftAlone)
     EXPECT_FALSE(MicrophoneExists());
 }
 
+// Two started at once: one goes live, the other is refused and names the
+// winner's process, whichever of them the server saw first.
+TEST_F(LiveVoice, OfTwoSimultaneousStartsTheLoserNamesTheWinner)
+{
+    const QStringList arguments = {QStringLiteral("--live"), QStringLiteral("--effect"), QStringLiteral("Robot"),
+                                   QStringLiteral("--to"), QStringLiteral("mic")};
+    QProcess first, second;
+    first.start(QStringLiteral(TONARA_EXECUTABLE), arguments);
+    second.start(QStringLiteral(TONARA_EXECUTABLE), arguments);
+    ASSERT_TRUE(first.waitForStarted() && second.waitForStarted());
+    QProcess *loser = nullptr;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (QProcess *tonara : {&first, &second})
+                if (tonara->state() == QProcess::NotRunning)
+                    loser = tonara;
+            return loser != nullptr;
+        },
+        20000));
+    QProcess &winner = loser == &first ? second : first;
+    EXPECT_EQ(loser->exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(loser->readAllStandardError())
+                    .contains(QStringLiteral("in use by another Tonara (process %1).").arg(winner.processId())));
+    ASSERT_TRUE(WaitUntil([&] { return winner.canReadLine(); }, 20000)) << winner.readAllStandardError().toStdString();
+    EXPECT_TRUE(winner.readAllStandardOutput().startsWith("Live: "));
+    winner.terminate();
+    EXPECT_TRUE(winner.waitForFinished(20000));
+    EXPECT_TRUE(MicrophoneGone());
+}
+
 // A killed Tonara cannot clean up: the next start does, whichever output it
 // plays to, so call programs do not keep offering a silent microphone.
 TEST_F(LiveVoice, ALeftoverOfAKilledTonaraGoesWhenLiveVoiceToTheSpeakersStarts)
