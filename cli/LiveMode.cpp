@@ -1,6 +1,7 @@
 #include "cli/LiveMode.h"
 
 #include "audio/LiveSession.h"
+#include "audio/PulseClient.h"
 #include "audio/VirtualMicrophone.h"
 #include "cli/CommandLineOptions.h"
 #include "cli/ConsoleText.h"
@@ -17,6 +18,9 @@ constexpr int ExitAfterSignal = 128;
 
 int RunLiveMode(const TCommandLineOptions &AOptions)
 {
+    // A killed Tonara's microphone goes first, on the connection the session
+    // then uses: a server that does not answer costs one wait, and says so.
+    const std::shared_ptr<TPulseClient> connection = TPulseClient::Shared();
     TVirtualMicrophone::RemoveLeftovers();
     TLiveSession session;
     QEventLoop loop;

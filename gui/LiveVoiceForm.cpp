@@ -2,6 +2,7 @@
 
 #include "audio/LiveEffects.h"
 #include "audio/LiveSession.h"
+#include "audio/PulseClient.h"
 #include "audio/SoundDevices.h"
 #include "audio/SoundServerError.h"
 #include "audio/VirtualMicrophone.h"
@@ -29,8 +30,6 @@ TLiveVoiceForm::TLiveVoiceForm(QWidget *AMainWindow)
 {
     FUi->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
-    // A call program must not keep offering a silent microphone a killed Tonara left.
-    TVirtualMicrophone::RemoveLeftovers();
     FillInputs();
     FUi->ComboBoxEffect->addItems(LiveEffectItems());
     EffectChanged();
@@ -56,9 +55,14 @@ bool TLiveVoiceForm::IsLive() const
 }
 
 // The default input first; without a server the list stays empty and Start says why.
+// A call program must not keep offering a silent microphone a killed Tonara
+// left: that goes first. Both on one connection, so a server that does not
+// answer costs one wait.
 void TLiveVoiceForm::FillInputs()
 {
     try {
+        const std::shared_ptr<TPulseClient> connection = TPulseClient::Shared();
+        TVirtualMicrophone::RemoveLeftovers();
         for (const TSoundDevice &device : SoundDevices::Inputs())
             FUi->ComboBoxInput->addItem(device.Description, device.Name);
     } catch (const ESoundServerError &) {

@@ -1,4 +1,5 @@
 #include "audio/LiveSession.h"
+#include "audio/PulseClient.h"
 #include "audio/SoundServerError.h"
 #include "audio/VirtualMicrophone.h"
 #include "effects/EffectPresets.h"
@@ -7,8 +8,10 @@
 #include "support/ScopedEnv.h"
 #include "support/SoundAnalysis.h"
 #include "support/TestFolder.h"
+#include "support/UnansweringSoundServer.h"
 #include "support/WaitFor.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -404,4 +407,21 @@ TEST(LiveVoiceWithoutServer, SaysSoAndChangesNothing)
     EXPECT_EQ(tonara.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(tonara.exitCode(), 1);
     EXPECT_TRUE(tonara.readAllStandardError().contains("No sound server is running"));
+}
+
+// A server that takes the connection and never answers: one bounded wait, then
+// the message, also with a leftover microphone to look for first.
+TEST(LiveVoiceWithoutServer, AServerThatNeverAnswersCostsOneWait)
+{
+    const TUnansweringSoundServer server(true);
+    ASSERT_TRUE(server.Listening());
+    QElapsedTimer clock;
+    clock.start();
+    QProcess tonara;
+    tonara.start(QStringLiteral(TONARA_EXECUTABLE), {QStringLiteral("--live"), QStringLiteral("--effect"),
+                                                     QStringLiteral("robot"), QStringLiteral("--to"), QStringLiteral("mic")});
+    ASSERT_TRUE(tonara.waitForFinished(30000));
+    EXPECT_EQ(tonara.exitCode(), 1);
+    EXPECT_TRUE(tonara.readAllStandardError().contains("The sound server does not answer."));
+    EXPECT_LT(clock.elapsed(), TPulseClient::AnswerTimeoutMs + 3000);
 }
