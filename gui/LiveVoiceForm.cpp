@@ -2,7 +2,7 @@
 
 #include "audio/LiveEffects.h"
 #include "audio/LiveSession.h"
-#include "audio/PulseClient.h"
+#include "audio/SoundDeviceWatch.h"
 #include "audio/SoundDevices.h"
 #include "audio/SoundServerError.h"
 #include "audio/VirtualMicrophone.h"
@@ -30,6 +30,7 @@ TLiveVoiceForm::TLiveVoiceForm(QWidget *AMainWindow)
 {
     FUi->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
+    WatchDevices();
     FillInputs();
     FUi->ComboBoxEffect->addItems(LiveEffectItems());
     EffectChanged();
@@ -54,19 +55,36 @@ bool TLiveVoiceForm::IsLive() const
     return FSession->Running();
 }
 
-// The default input first; without a server the list stays empty and Start says why.
 // A call program must not keep offering a silent microphone a killed Tonara
-// left: that goes first. Both on one connection, so a server that does not
-// answer costs one wait.
-void TLiveVoiceForm::FillInputs()
+// left: that goes first. The watch's connection serves the lists after it.
+// Without a server nothing is watched; Start says why.
+void TLiveVoiceForm::WatchDevices()
 {
     try {
-        const std::shared_ptr<TPulseClient> connection = TPulseClient::Shared();
-        TVirtualMicrophone::RemoveLeftovers();
+        FDeviceWatch = new TSoundDeviceWatch(this);
+    } catch (const ESoundServerError &) {
+        return;
+    }
+    TVirtualMicrophone::RemoveLeftovers();
+    connect(FDeviceWatch, &TSoundDeviceWatch::DevicesChanged, this, &TLiveVoiceForm::FillInputs);
+}
+
+// The default input first, the one chosen kept while it is there; without a
+// server (none was there to watch) the list stays empty and Start says why.
+void TLiveVoiceForm::FillInputs()
+{
+    if (!FDeviceWatch)
+        return;
+    QComboBox *inputs = FUi->ComboBoxInput;
+    const QString chosen = inputs->currentData().toString();
+    inputs->clear();
+    try {
         for (const TSoundDevice &device : SoundDevices::Inputs())
-            FUi->ComboBoxInput->addItem(device.Description, device.Name);
+            inputs->addItem(device.Description, device.Name);
     } catch (const ESoundServerError &) {
     }
+    if (const int index = inputs->findData(chosen); index >= 0)
+        inputs->setCurrentIndex(index);
 }
 
 void TLiveVoiceForm::ButtonStartClick()

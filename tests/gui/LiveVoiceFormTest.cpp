@@ -172,3 +172,22 @@ TEST_F(LiveVoiceFormTest, TheMicrophoneRemovedWhileLiveStopsWithABox)
     EXPECT_TRUE(form.IsLive()) << FMessages.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(MicrophoneExists());
 }
+
+// A microphone plugged in while the window is open is offered at once, and
+// goes from the list when unplugged; the one chosen stays chosen meanwhile.
+TEST_F(LiveVoiceFormTest, TheInputListFollowsDevicesPluggedAndUnplugged)
+{
+    TLiveVoiceForm form(nullptr);
+    auto *inputs = Child<QComboBox>(form, "ComboBoxInput");
+    ASSERT_EQ(inputs->currentData().toString(), TPulseServer::MicrophoneName());
+    QByteArray module;
+    ASSERT_EQ(FServer.Pactl({QStringLiteral("load-module"), QStringLiteral("module-sine-source"),
+                             QStringLiteral("source_name=usb_mic")},
+                            &module),
+              0);
+    EXPECT_TRUE(WaitUntil([&] { return inputs->findData(QStringLiteral("usb_mic")) >= 0; }, 2000));
+    EXPECT_EQ(inputs->currentData().toString(), TPulseServer::MicrophoneName());
+    ASSERT_EQ(FServer.Pactl({QStringLiteral("unload-module"), QString::fromUtf8(module.trimmed())}), 0);
+    EXPECT_TRUE(WaitUntil([&] { return inputs->findData(QStringLiteral("usb_mic")) < 0; }, 2000));
+    EXPECT_EQ(inputs->count(), 1);
+}
