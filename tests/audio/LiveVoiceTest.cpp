@@ -27,6 +27,15 @@ namespace {
 
 constexpr int Rate = TPulseServer::Rate;
 
+// tonara's arguments for live voice with AEffect, to "Tonara Microphone" or the speakers.
+QStringList LiveArguments(const QString &AEffect, bool AToMicrophone)
+{
+    QStringList arguments = {QStringLiteral("--live"), QStringLiteral("--effect"), AEffect};
+    if (AToMicrophone)
+        arguments << QStringLiteral("--to") << QStringLiteral("mic");
+    return arguments;
+}
+
 std::vector<int16_t> Tone(double AHz, double ASeconds)
 {
     std::vector<int16_t> samples(size_t(ASeconds * Rate));
@@ -130,8 +139,7 @@ TEST_F(LiveVoice, TheVirtualMicrophoneExistsOnlyWhileLive)
 TEST_F(LiveVoice, ALeftoverOfAKilledTonaraGoesAtTheNextStartARunningOnesStays)
 {
     QProcess other;
-    StartCommandLine(other, {QStringLiteral("--live"), QStringLiteral("--effect"), QStringLiteral("Robot"),
-                             QStringLiteral("--to"), QStringLiteral("mic")});
+    StartCommandLine(other, LiveArguments(QStringLiteral("Robot"), true));
     ASSERT_TRUE(MicrophoneExists());
 
     // Two instances never fight over it: the second one is refused and takes nothing away.
@@ -172,8 +180,7 @@ TEST_F(LiveVoice, ADeviceOfThatNameWeDidNotMakeIsLeftAlone)
 // winner's process, whichever of them the server saw first.
 TEST_F(LiveVoice, OfTwoSimultaneousStartsTheLoserNamesTheWinner)
 {
-    const QStringList arguments = {QStringLiteral("--live"), QStringLiteral("--effect"), QStringLiteral("Robot"),
-                                   QStringLiteral("--to"), QStringLiteral("mic")};
+    const QStringList arguments = LiveArguments(QStringLiteral("Robot"), true);
     QProcess first, second;
     first.start(QStringLiteral(TONARA_EXECUTABLE), arguments);
     second.start(QStringLiteral(TONARA_EXECUTABLE), arguments);
@@ -203,15 +210,14 @@ TEST_F(LiveVoice, OfTwoSimultaneousStartsTheLoserNamesTheWinner)
 TEST_F(LiveVoice, ALeftoverOfAKilledTonaraGoesWhenLiveVoiceToTheSpeakersStarts)
 {
     QProcess killed;
-    StartCommandLine(killed, {QStringLiteral("--live"), QStringLiteral("--effect"), QStringLiteral("Robot"),
-                              QStringLiteral("--to"), QStringLiteral("mic")});
+    StartCommandLine(killed, LiveArguments(QStringLiteral("Robot"), true));
     ASSERT_TRUE(MicrophoneExists());
     killed.kill();
     killed.waitForFinished();
     ASSERT_TRUE(MicrophoneExists());
 
     QProcess next;
-    StartCommandLine(next, {QStringLiteral("--live"), QStringLiteral("--effect"), QStringLiteral("Robot")});
+    StartCommandLine(next, LiveArguments(QStringLiteral("Robot"), false));
     EXPECT_TRUE(MicrophoneGone());
     next.terminate();
     EXPECT_TRUE(next.waitForFinished(20000));
@@ -239,8 +245,7 @@ TEST_F(LiveVoice, TheFeedSinkUnloadedEndsLiveVoiceWithAMessage)
     EXPECT_TRUE(MicrophoneGone());
 
     QProcess tonara;
-    StartCommandLine(tonara, {QStringLiteral("--live"), QStringLiteral("--effect"), QStringLiteral("Robot"),
-                              QStringLiteral("--to"), QStringLiteral("mic")});
+    StartCommandLine(tonara, LiveArguments(QStringLiteral("Robot"), true));
     unloadFeed();
     ASSERT_TRUE(tonara.waitForFinished(10000)) << "live voice went on without its output";
     EXPECT_EQ(tonara.exitCode(), 1);
@@ -313,8 +318,7 @@ TEST_P(LiveVoiceStopSignal, TheCommandLineFeedsTheMicrophoneUntilStopped)
     const std::vector<int16_t> fed = GetParam().Fed();
     ASSERT_FALSE(fed.empty());
     QProcess tonara;
-    StartCommandLine(tonara, {QStringLiteral("--live"), QStringLiteral("--effect"), QString::fromUtf8(GetParam().Effect),
-                              QStringLiteral("--to"), QStringLiteral("mic")});
+    StartCommandLine(tonara, LiveArguments(QString::fromUtf8(GetParam().Effect), true));
     ASSERT_TRUE(FServer.StartRecording(QLatin1String(TVirtualMicrophone::SourceName)));
     FeedAndWait(fed);
     const std::vector<int16_t> heard = FServer.StopRecording();
@@ -418,8 +422,7 @@ TEST(LiveVoiceWithoutServer, AServerThatNeverAnswersCostsOneWait)
     QElapsedTimer clock;
     clock.start();
     QProcess tonara;
-    tonara.start(QStringLiteral(TONARA_EXECUTABLE), {QStringLiteral("--live"), QStringLiteral("--effect"),
-                                                     QStringLiteral("robot"), QStringLiteral("--to"), QStringLiteral("mic")});
+    tonara.start(QStringLiteral(TONARA_EXECUTABLE), LiveArguments(QStringLiteral("robot"), true));
     ASSERT_TRUE(tonara.waitForFinished(30000));
     EXPECT_EQ(tonara.exitCode(), 1);
     EXPECT_TRUE(tonara.readAllStandardError().contains("The sound server does not answer."));
