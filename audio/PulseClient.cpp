@@ -137,7 +137,8 @@ void TPulseClient::WaitFor(pa_operation *AOperation)
         pa_operation_unref(AOperation);
     });
     pa_operation_set_state_callback(
-        AOperation, [](pa_operation *, void *ALoop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(ALoop), 0); },
+        AOperation,
+        [](pa_operation *, void *ALoop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(ALoop), 0); },
         FLoop);
     Wait([&] { return pa_operation_get_state(AOperation) != PA_OPERATION_RUNNING; });
     if (pa_operation_get_state(AOperation) == PA_OPERATION_CANCELLED)

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QString>
-#include <pulse/def.h>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <pulse/def.h>
 
 struct pa_context;
 struct pa_operation;

@@ -6,7 +6,8 @@ TSoundDeviceWatch::TSoundDeviceWatch(QObject *AParent)
 {
     // Called on the server's event thread: handed over to this object's own.
     FListener = FClient->Listen([this](TPulseClient::TChange AChange, uint32_t AIndex) {
-        QMetaObject::invokeMethod(this, [this, AChange, AIndex] { Tell(AChange, AIndex); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, AChange, AIndex] { Tell(AChange, AIndex); }, Qt::QueuedConnection);
     });
 }
 

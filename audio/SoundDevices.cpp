@@ -24,8 +24,7 @@ bool IsMonitor(const pa_sink_info &)
     return false;
 }
 
-template <typename TInfo>
-void Collect(pa_context *, const TInfo *AInfo, int AEnd, void *AListing)
+template <typename TInfo> void Collect(pa_context *, const TInfo *AInfo, int AEnd, void *AListing)
 {
     auto *listing = static_cast<TListing *>(AListing);
     if (AEnd < 0)
@@ -37,8 +36,7 @@ void Collect(pa_context *, const TInfo *AInfo, int AEnd, void *AListing)
                              AInfo->owner_module, owner ? QString::fromUtf8(owner) : QString(), IsMonitor(*AInfo)});
 }
 
-template <typename TAsk>
-QList<TSoundDevice> List(TPulseClient &AClient, TAsk AAsk)
+template <typename TAsk> QList<TSoundDevice> List(TPulseClient &AClient, TAsk AAsk)
 {
     TListing listing;
     const TPulseClient::TLock lock(AClient);

@@ -121,10 +121,11 @@ void TVirtualMicrophone::Load(TPulseClient &AClient)
                true);
     FLoaded = true;
     try {
-        LoadModule(AClient, "module-remap-source",
-                   QStringLiteral("master=%1.monitor source_name=%2 ").arg(QLatin1String(SinkName), QLatin1String(SourceName))
-                       + PropertiesArgument("source", QLatin1String(Description), FOwner),
-                   false);
+        LoadModule(
+            AClient, "module-remap-source",
+            QStringLiteral("master=%1.monitor source_name=%2 ").arg(QLatin1String(SinkName), QLatin1String(SourceName))
+                + PropertiesArgument("source", QLatin1String(Description), FOwner),
+            false);
     } catch (...) {
         Remove();
         throw;

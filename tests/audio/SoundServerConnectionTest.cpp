@@ -109,7 +109,8 @@ TEST_F(SoundServerConnection, AnUnpluggedInputIsReportedAtOnce)
     const QString module = AddInput(QStringLiteral("usb_mic"));
     TSoundDeviceWatch watch;
     QSignalSpy removed(&watch, &TSoundDeviceWatch::InputRemoved);
-    const QList<TSoundDevice> named = SoundDevices::Named(SoundDevices::Sources(watch.Client()), QStringLiteral("usb_mic"));
+    const QList<TSoundDevice> named =
+        SoundDevices::Named(SoundDevices::Sources(watch.Client()), QStringLiteral("usb_mic"));
     ASSERT_EQ(named.size(), 1);
 
     QElapsedTimer clock;

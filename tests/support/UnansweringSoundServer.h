@@ -23,8 +23,8 @@ public:
         address.sun_family = AF_UNIX;
         qstrncpy(address.sun_path, FFolder.FilePath(QStringLiteral("native")).toLocal8Bit().constData(),
                  sizeof(address.sun_path));
-        FListening = bind(FListener, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0
-                     && listen(FListener, 4) == 0;
+        FListening =
+            bind(FListener, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0 && listen(FListener, 4) == 0;
     }
     ~TUnansweringSoundServer() { close(FListener); }
     TUnansweringSoundServer(const TUnansweringSoundServer &) = delete;
