@@ -1,30 +1,15 @@
 #include "audio/LiveSession.h"
 
 #include "audio/LiveEffects.h"
+#include "audio/SoundDeviceWatch.h"
 #include "audio/SoundDevices.h"
 #include "audio/SoundServerError.h"
 #include "audio/VirtualMicrophone.h"
 #include "effects/EffectPresets.h"
 
-namespace {
-
-constexpr int InputWatchMs = 1000;
-
-bool HasInput(const QList<TSoundDevice> &AInputs, const QString &AName)
-{
-    for (const TSoundDevice &device : AInputs)
-        if (device.Name == AName)
-            return true;
-    return false;
-}
-
-} // namespace
-
 TLiveSession::TLiveSession(QObject *AParent)
     : QObject(AParent)
 {
-    FInputWatch.setInterval(InputWatchMs);
-    connect(&FInputWatch, &QTimer::timeout, this, &TLiveSession::WatchInput);
     connect(&FVoice, &TLiveVoice::Failed, this, &TLiveSession::Fail);
 }
 
@@ -37,23 +22,38 @@ void TLiveSession::Start(const TLiveSettings &ASettings)
 {
     Stop();
     const QString graph = LiveGraph(ASettings.Effect, ASettings.RatePosition, ASettings.TempoPosition);
-    ChooseInput(ASettings.Input);
-    if (ASettings.ToMicrophone)
-        FMicrophone = std::make_unique<TVirtualMicrophone>();
+    // Watched from before the input is chosen: an unplug in between is not missed.
+    Watch();
     try {
-        FVoice.Start(FInput, ASettings.ToMicrophone ? QLatin1String(TVirtualMicrophone::SinkName) : QString(), graph);
+        ChooseInput(ASettings.Input);
+        if (ASettings.ToMicrophone)
+            FMicrophone = std::make_unique<TVirtualMicrophone>();
+        if (ASettings.ToMicrophone)
+            FVoice.Start(FInput, QLatin1String(TVirtualMicrophone::SinkName), graph,
+                         QLatin1String(TVirtualMicrophone::Description));
+        else
+            FVoice.Start(FInput, QString(), graph);
     } catch (...) {
-        FMicrophone.reset();
+        Stop();
         throw;
     }
-    FInputWatch.start();
 }
 
 void TLiveSession::Stop()
 {
-    FInputWatch.stop();
+    FWatch.reset();
     FVoice.Stop();
     FMicrophone.reset();
+}
+
+// Queued: a stop deletes the watch, which must not be on the stack then.
+void TLiveSession::Watch()
+{
+    FWatch = std::make_unique<TSoundDeviceWatch>();
+    connect(FWatch.get(), &TSoundDeviceWatch::InputRemoved, this, &TLiveSession::InputRemoved, Qt::QueuedConnection);
+    connect(
+        FWatch.get(), &TSoundDeviceWatch::ServerGone, this,
+        [this] { Fail(QStringLiteral("The sound server went away: live voice stopped.")); }, Qt::QueuedConnection);
 }
 
 void TLiveSession::SetEffect(const QString &AEffect, int ARatePosition, int ATempoPosition)
@@ -78,19 +78,18 @@ void TLiveSession::ChooseInput(const QString &AInput)
     const QList<TSoundDevice> inputs = SoundDevices::Inputs();
     if (inputs.isEmpty())
         throw ESoundServerError("No input device (microphone) was found.");
-    if (!AInput.isEmpty() && !HasInput(inputs, AInput))
+    const QList<TSoundDevice> named = SoundDevices::Named(inputs, AInput);
+    if (!AInput.isEmpty() && named.isEmpty())
         throw ESoundServerError(QStringLiteral("The input device \"%1\" was not found.").arg(AInput).toStdString());
-    FInput = AInput.isEmpty() ? inputs.first().Name : AInput;
+    const TSoundDevice &input = AInput.isEmpty() ? inputs.first() : named.first();
+    FInput = input.Name;
+    FInputIndex = input.Index;
 }
 
-void TLiveSession::WatchInput()
+void TLiveSession::InputRemoved(quint32 AIndex)
 {
-    try {
-        if (!HasInput(SoundDevices::Inputs(), FInput))
-            Fail(QStringLiteral("The input device \"%1\" is gone: live voice stopped.").arg(FInput));
-    } catch (const ESoundServerError &error) {
-        Fail(QString::fromUtf8(error.what()));
-    }
+    if (AIndex == FInputIndex)
+        Fail(QStringLiteral("The input device \"%1\" is gone: live voice stopped.").arg(FInput));
 }
 
 void TLiveSession::Fail(const QString &AMessage)

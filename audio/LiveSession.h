@@ -4,9 +4,9 @@
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <memory>
 
+class TSoundDeviceWatch;
 class TVirtualMicrophone;
 
 // What live voice is asked to do.
@@ -21,7 +21,8 @@ struct TLiveSettings
 
 // Live voice as the window and the command line run it: the input checked,
 // "Tonara Microphone" made for as long as it runs, the chain started, and the
-// input watched, so that an unplugged device stops it with a message.
+// server's changes followed, so that an unplugged input, a removed "Tonara
+// Microphone" or a server gone stops it with a message.
 class TLiveSession : public QObject
 {
     Q_OBJECT
@@ -50,11 +51,13 @@ signals:
 private:
     TLiveVoice FVoice;
     std::unique_ptr<TVirtualMicrophone> FMicrophone;
-    QTimer FInputWatch;
+    std::unique_ptr<TSoundDeviceWatch> FWatch;
     QString FInput;
+    quint32 FInputIndex = 0;
 
     static QString LiveGraph(const QString &AEffect, int ARatePosition, int ATempoPosition);
+    void Watch();
     void ChooseInput(const QString &AInput);
-    void WatchInput();
+    void InputRemoved(quint32 AIndex);
     void Fail(const QString &AMessage);
 };

@@ -1,11 +1,9 @@
 #include "audio/LiveVoice.h"
 
 #include "audio/LiveFilterGraph.h"
+#include "audio/PulsePlaybackStream.h"
 #include "audio/PulseRecordStream.h"
 #include "audio/SoundServerError.h"
-
-#include <pulse/error.h>
-#include <pulse/simple.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,30 +20,7 @@ constexpr int FadeFrames = TLiveVoice::BlockFrames;
 // delay grow without end.
 constexpr int DropAboveMs = TLiveVoice::PlaybackBufferMs + 40;
 
-uint32_t BytesOfMs(int AMs)
-{
-    return uint32_t(AMs) * TLiveFilterGraph::SampleRate / 1000 * FrameBytes;
-}
-
-pa_simple *OpenPlayback(const QString &ADevice)
-{
-    const pa_sample_spec sampleFormat = {PA_SAMPLE_S16LE, TLiveFilterGraph::SampleRate, Channels};
-    pa_buffer_attr attributes;
-    attributes.maxlength = uint32_t(-1);
-    attributes.minreq = uint32_t(-1);
-    attributes.prebuf = uint32_t(-1);
-    attributes.fragsize = uint32_t(-1);
-    // A short queue: what is queued is heard that much later.
-    attributes.tlength = BytesOfMs(TLiveVoice::PlaybackBufferMs);
-    const QByteArray device = ADevice.toUtf8();
-    int error = 0;
-    pa_simple *stream = pa_simple_new(nullptr, "Tonara", PA_STREAM_PLAYBACK,
-                                      ADevice.isEmpty() ? nullptr : device.constData(), "Live voice", &sampleFormat, nullptr,
-                                      &attributes, &error);
-    if (!stream)
-        throw ESoundServerError::OfStream(error, ADevice, "output device");
-    return stream;
-}
+constexpr TPcmFormat Format = {TLiveFilterGraph::SampleRate, Channels};
 
 int PeakOf(const int16_t *ASamples, size_t ACount)
 {
@@ -86,15 +61,18 @@ TLiveVoice::~TLiveVoice()
     Stop();
 }
 
-void TLiveVoice::Start(const QString &ASource, const QString &ASink, const QString &AGraph)
+void TLiveVoice::Start(const QString &ASource, const QString &ASink, const QString &AGraph, const QString &ASinkLabel)
 {
     Stop();
+    FSinkLabel = ASinkLabel.isEmpty() ? ASink : ASinkLabel;
     FGraph = std::make_unique<TLiveFilterGraph>(AGraph);
     try {
         // Recording hands over every block at once.
         FRecord = std::make_unique<TPulseRecordStream>(ASource, TLiveFilterGraph::SampleRate,
                                                        uint32_t(BlockFrames * FrameBytes));
-        FPlayback = OpenPlayback(ASink);
+        // A short queue: what is queued is heard that much later.
+        const qint64 queue = Format.BytesForMs(PlaybackBufferMs);
+        FPlayback = std::make_unique<TPulsePlaybackStream>(Format, queue, queue, ASink, "Live voice");
     } catch (...) {
         CloseStreams();
         throw;
@@ -120,9 +98,7 @@ void TLiveVoice::Stop()
 void TLiveVoice::CloseStreams()
 {
     FRecord.reset();
-    if (FPlayback)
-        pa_simple_free(FPlayback);
-    FPlayback = nullptr;
+    FPlayback.reset();
 }
 
 void TLiveVoice::SetGraph(const QString &AGraph)
@@ -174,7 +150,6 @@ void TLiveVoice::Carry()
             throw ESoundServerError(
                 QStringLiteral("The sound server stopped the input (%1): live voice stopped.").arg(failure).toStdString());
         }
-        int error = 0;
         RaiseTo(FInputPeak, PeakOf(input.data(), input.size()));
         std::unique_ptr<TLiveFilterGraph> next = TakeNextGraph();
         output.clear();
@@ -193,19 +168,32 @@ void TLiveVoice::Carry()
         }
         RaiseTo(FOutputPeak, PeakOf(output.data(), output.size()));
         UpdateLatency(pushed - pulled);
-        const pa_usec_t queued = pa_simple_get_latency(FPlayback, &error);
-        if (!output.empty() && queued / 1000 < pa_usec_t(DropAboveMs)
-            && pa_simple_write(FPlayback, output.data(), output.size() * sizeof(int16_t), &error) < 0)
-            throw ESoundServerError(QStringLiteral("The sound server stopped the output (%1): live voice stopped.")
-                                        .arg(QString::fromUtf8(pa_strerror(error)))
-                                        .toStdString());
+        if (!output.empty() && FPlayback->LatencyUs() / 1000 < quint64(DropAboveMs))
+            FPlayback->Write(reinterpret_cast<const char *>(output.data()), qint64(output.size() * sizeof(int16_t)));
+        CheckOutput();
         ++FBlocks;
     }
 }
 
+QString TLiveVoice::OutputGoneMessage(const QString &ALabel)
+{
+    return QStringLiteral("The output \"%1\" was removed: live voice stopped.").arg(ALabel);
+}
+
+// Raises once the output stream broke.
+void TLiveVoice::CheckOutput()
+{
+    const QString failure = FPlayback->Failure();
+    if (failure.isEmpty())
+        return;
+    if (FPlayback->OutputGone())
+        throw ESoundServerError(OutputGoneMessage(FSinkLabel).toStdString());
+    throw ESoundServerError(
+        QStringLiteral("The sound server stopped the output (%1): live voice stopped.").arg(failure).toStdString());
+}
+
 void TLiveVoice::UpdateLatency(long long AGraphFrames)
 {
-    int error = 0;
-    const pa_usec_t buffers = FRecord->LatencyUs() + pa_simple_get_latency(FPlayback, &error);
+    const quint64 buffers = FRecord->LatencyUs() + FPlayback->LatencyUs();
     FLatencyMs = int(buffers / 1000 + std::max(0LL, AGraphFrames) * 1000 / TLiveFilterGraph::SampleRate);
 }

@@ -8,8 +8,8 @@
 #include <thread>
 
 class TLiveFilterGraph;
+class TPulsePlaybackStream;
 class TPulseRecordStream;
-struct pa_simple;
 
 // The live chain: a recording stream from a source of the sound server, one
 // effect's filter graph in-process, a playback stream into a sink, run block
@@ -28,10 +28,14 @@ public:
     ~TLiveVoice() override;
 
     // Opens the streams (a source and a sink by name, empty for the server's
-    // default) and starts the chain with AGraph. Raises ESoundServerError
-    // when the server or a device is missing, std::runtime_error for a graph
-    // that does not build; nothing runs then.
-    void Start(const QString &ASource, const QString &ASink, const QString &AGraph);
+    // default) and starts the chain with AGraph. A named sink is held to: its
+    // removal stops the chain, and messages call it ASinkLabel. Raises
+    // ESoundServerError when the server or a device is missing,
+    // std::runtime_error for a graph that does not build; nothing runs then.
+    void Start(const QString &ASource, const QString &ASink, const QString &AGraph,
+               const QString &ASinkLabel = QString());
+    // What Failed says when the output ALabel was removed while live.
+    static QString OutputGoneMessage(const QString &ALabel);
     // Ends the chain and closes the streams; the thread is joined.
     void Stop();
     bool Running() const { return FThread.joinable(); }
@@ -55,7 +59,8 @@ signals:
 
 private:
     std::unique_ptr<TPulseRecordStream> FRecord;
-    pa_simple *FPlayback = nullptr;
+    std::unique_ptr<TPulsePlaybackStream> FPlayback;
+    QString FSinkLabel;
     std::unique_ptr<TLiveFilterGraph> FGraph;
     std::mutex FNextLock;
     std::unique_ptr<TLiveFilterGraph> FNextGraph;
@@ -69,6 +74,7 @@ private:
     void CloseStreams();
     void Run();
     void Carry();
+    void CheckOutput();
     std::unique_ptr<TLiveFilterGraph> TakeNextGraph();
     void UpdateLatency(long long AGraphFrames);
 };

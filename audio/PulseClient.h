@@ -1,19 +1,28 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
+#include <pulse/def.h>
 
 struct pa_context;
+struct pa_operation;
 struct pa_stream;
 struct pa_threaded_mainloop;
 
-// A connection to the sound server with its own event thread, for streams
-// whose callbacks this program owns. Nothing of the server's calls into the
-// owner once Stop() has returned: Stop() joins the event thread.
+// The one connection of this process to the sound server, with its own event
+// thread: every stream, device list and module goes through it. It is made on
+// first use and lives while someone holds it; a connection the server broke
+// is replaced at the next Shared(). Every wait is bounded: a hung server must
+// not hang the caller.
 class TPulseClient
 {
 public:
     // Holds the event thread off while the owner uses the context or a stream.
+    // Callbacks run with it held, so once a stream's callbacks are cleared
+    // under it, none of them runs any more.
     class TLock
     {
     public:
@@ -26,43 +35,54 @@ public:
         pa_threaded_mainloop *FLoop;
     };
 
-    // Connects and waits until the server has answered. ALost is called on
-    // the event thread, with the reason, when the connection breaks later.
-    // ADevice and AKind ("input device") name what the connection is for in
-    // messages. Raises ESoundServerError, also when the server does not
-    // answer within AnswerTimeoutMs: a hung server must not hang the caller.
-    TPulseClient(const QString &ADevice, const char *AKind, std::function<void(const QString &)> ALost);
+    // What a listener is told, on the event thread with the lock held.
+    enum class TChange { InputAdded, InputRemoved, OutputAdded, OutputRemoved, ServerGone };
+    using TListener = std::function<void(TChange AChange, uint32_t AIndex)>;
+
+    // The connection, made and waited for when there is none or the last one
+    // broke. Raises ESoundServerError. Never from a callback of the server.
+    static std::shared_ptr<TPulseClient> Shared();
     ~TPulseClient();
     TPulseClient(const TPulseClient &) = delete;
     TPulseClient &operator=(const TPulseClient &) = delete;
 
     pa_context *Context() const { return FContext; }
-    // With the lock held: waits until AStream is ready. Raises ESoundServerError.
-    void WaitUntilReady(pa_stream *AStream);
+    // With the lock held: waits until AStream is ready. Raises
+    // ESoundServerError, naming ADevice, an AKind such as "input device".
+    void WaitUntilReady(pa_stream *AStream, const QString &ADevice, const char *AKind);
+    // With the lock held: waits until AOperation (null: it could not be sent)
+    // is done, and lets go of it. Raises ESoundServerError.
+    void WaitFor(pa_operation *AOperation);
     // With the lock held, from a callback: wakes a wait.
     void Signal();
-    // Ends the event thread; the owner then takes down its streams.
-    void Stop();
-    // After Stop: disconnects and lets go of AStream (null afterwards), its
-    // callbacks first, since a disconnect calls them at once.
+    // With the lock held: disconnects and lets go of AStream (null
+    // afterwards), its callbacks first, since a disconnect calls them at once.
     static void CloseStream(pa_stream *&AStream);
-    // The reason a stream of this connection failed, in the server's words.
+    // The reason the last request failed, in plain words.
     QString StreamError() const;
+    // Raises the error of the last request as ESoundServerError.
+    [[noreturn]] void Raise(const QString &ADevice, const char *AKind) const;
+
+    // Calls AListener for every device added or removed and when the server
+    // goes; the id is for Unlisten, after which it is never called again.
+    int Listen(TListener AListener);
+    void Unlisten(int AId);
 
     static constexpr int AnswerTimeoutMs = 5000;
 
 private:
     pa_threaded_mainloop *FLoop = nullptr;
     pa_context *FContext = nullptr;
-    QString FDevice;
-    const char *FKind;
-    std::function<void(const QString &)> FLost;
     bool FReady = false;
-    bool FTimedOut = false;
+    std::map<int, TListener> FListeners; // under the lock
+    int FNextListener = 0;
 
+    TPulseClient();
     void Connect();
-    void Wait(const std::function<bool()> &AReady);
-    [[noreturn]] void Raise(int AError) const;
     void Free();
+    void Wait(const std::function<bool()> &AReady);
+    void Tell(TChange AChange, uint32_t AIndex);
+    bool Broken() const;
     static void OnContextState(pa_context *AContext, void *ASelf);
+    static void OnDeviceEvent(pa_context *AContext, pa_subscription_event_type_t AEvent, uint32_t AIndex, void *ASelf);
 };

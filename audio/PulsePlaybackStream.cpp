@@ -13,12 +13,14 @@ constexpr const char *Kind = "output device";
 
 } // namespace
 
-TPulsePlaybackStream::TPulsePlaybackStream(const TPcmFormat &AFormat, qint64 ABufferBytes, qint64 AStartBytes)
+TPulsePlaybackStream::TPulsePlaybackStream(const TPcmFormat &AFormat, qint64 ABufferBytes, qint64 AStartBytes,
+                                           const QString &ASink, const char *AName)
     : FFormat(AFormat)
+    , FClient(TPulseClient::Shared())
+    , FSink(ASink)
 {
-    FClient = std::make_unique<TPulseClient>(QString(), Kind, [this](const QString &AWhy) { Fail(AWhy); });
     try {
-        Connect(ABufferBytes, AStartBytes);
+        Connect(ABufferBytes, AStartBytes, AName);
     } catch (...) {
         Close();
         throw;
@@ -30,13 +32,13 @@ TPulsePlaybackStream::~TPulsePlaybackStream()
     Close();
 }
 
-void TPulsePlaybackStream::Connect(qint64 ABufferBytes, qint64 AStartBytes)
+void TPulsePlaybackStream::Connect(qint64 ABufferBytes, qint64 AStartBytes, const char *AName)
 {
     const TPulseClient::TLock lock(*FClient);
     const pa_sample_spec sampleFormat = {PA_SAMPLE_S16LE, uint32_t(FFormat.SampleRate), uint8_t(FFormat.Channels)};
-    FStream = pa_stream_new(FClient->Context(), "Preview", &sampleFormat, nullptr);
+    FStream = pa_stream_new(FClient->Context(), AName, &sampleFormat, nullptr);
     if (!FStream)
-        throw ESoundServerError::OfStream(pa_context_errno(FClient->Context()), QString(), Kind);
+        FClient->Raise(FSink, Kind);
     pa_stream_set_state_callback(FStream, &TPulsePlaybackStream::OnStreamState, this);
     pa_stream_set_underflow_callback(FStream, &TPulsePlaybackStream::OnUnderflow, this);
     pa_buffer_attr attributes;
@@ -45,24 +47,32 @@ void TPulsePlaybackStream::Connect(qint64 ABufferBytes, qint64 AStartBytes)
     attributes.prebuf = uint32_t(AStartBytes);
     attributes.minreq = uint32_t(-1);
     attributes.fragsize = uint32_t(-1);
-    const auto flags =
-        pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING);
-    if (pa_stream_connect_playback(FStream, nullptr, &attributes, flags, nullptr, nullptr) < 0)
-        throw ESoundServerError::OfStream(pa_context_errno(FClient->Context()), QString(), Kind);
-    FClient->WaitUntilReady(FStream);
+    // A named output is one the user chose: the server must not carry the
+    // sound somewhere else (the speakers) when it goes.
+    auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING);
+    if (!FSink.isEmpty())
+        flags = pa_stream_flags_t(flags | PA_STREAM_DONT_MOVE);
+    const QByteArray sink = FSink.toUtf8();
+    if (pa_stream_connect_playback(FStream, FSink.isEmpty() ? nullptr : sink.constData(), &attributes, flags, nullptr,
+                                   nullptr)
+        < 0)
+        FClient->Raise(FSink, Kind);
+    FClient->WaitUntilReady(FStream, FSink, Kind);
 }
 
-// The event thread ends first: no callback runs while the stream goes, and
-// whatever it still held is dropped with it.
+// Under the lock: no callback runs while the stream goes, and whatever it
+// still held is dropped with it.
 void TPulsePlaybackStream::Close()
 {
-    FClient->Stop();
-    if (FDrain) {
-        pa_operation_cancel(FDrain);
-        pa_operation_unref(FDrain);
-        FDrain = nullptr;
+    {
+        const TPulseClient::TLock lock(*FClient);
+        if (FDrain) {
+            pa_operation_cancel(FDrain);
+            pa_operation_unref(FDrain);
+            FDrain = nullptr;
+        }
+        TPulseClient::CloseStream(FStream);
     }
-    TPulseClient::CloseStream(FStream);
     FClient.reset();
 }
 
@@ -79,7 +89,7 @@ void TPulsePlaybackStream::Write(const char *AData, qint64 ABytes)
 {
     const TPulseClient::TLock lock(*FClient);
     if (pa_stream_write(FStream, AData, size_t(ABytes), nullptr, 0, PA_SEEK_RELATIVE) < 0) {
-        Fail(FClient->StreamError());
+        Fail();
         return;
     }
     FWrittenBytes += ABytes;
@@ -106,7 +116,17 @@ void TPulsePlaybackStream::Drain()
     if (!FDrain)
         FDrain = pa_stream_drain(FStream, &TPulsePlaybackStream::OnDrained, this);
     if (!FDrain)
-        Fail(FClient->StreamError());
+        Fail();
+}
+
+quint64 TPulsePlaybackStream::LatencyUs()
+{
+    const TPulseClient::TLock lock(*FClient);
+    pa_usec_t latency = 0;
+    int negative = 0;
+    if (pa_stream_get_latency(FStream, &latency, &negative) < 0 || negative)
+        return 0;
+    return latency;
 }
 
 QString TPulsePlaybackStream::Failure()
@@ -115,18 +135,26 @@ QString TPulsePlaybackStream::Failure()
     return FFailure;
 }
 
-// On the event thread, or with its lock held.
-void TPulsePlaybackStream::Fail(const QString &AWhy)
+bool TPulsePlaybackStream::OutputGone()
 {
-    if (FFailure.isEmpty())
-        FFailure = AWhy;
+    const TPulseClient::TLock lock(*FClient);
+    return FFailureCode == PA_ERR_KILLED;
+}
+
+// On the event thread, or with its lock held: the first reason stays.
+void TPulsePlaybackStream::Fail()
+{
+    if (!FFailure.isEmpty())
+        return;
+    FFailure = FClient->StreamError();
+    FFailureCode = pa_context_errno(FClient->Context());
 }
 
 void TPulsePlaybackStream::OnStreamState(pa_stream *AStream, void *ASelf)
 {
     auto *self = static_cast<TPulsePlaybackStream *>(ASelf);
     if (!PA_STREAM_IS_GOOD(pa_stream_get_state(AStream)))
-        self->Fail(self->FClient->StreamError());
+        self->Fail();
     self->FClient->Signal();
 }
 
@@ -139,6 +167,6 @@ void TPulsePlaybackStream::OnDrained(pa_stream *, int ASuccess, void *ASelf)
 {
     auto *self = static_cast<TPulsePlaybackStream *>(ASelf);
     if (!ASuccess)
-        self->Fail(self->FClient->StreamError());
+        self->Fail();
     self->FDrained = true;
 }

@@ -10,16 +10,19 @@
 struct pa_operation;
 struct pa_stream;
 
-// A playback stream to the sound server's default output, written from one
+// A playback stream to an output of the sound server, written from one
 // thread without blocking it. The stream's callbacks are this object's own
 // and end with it, whatever the server still had on its way.
 class TPulsePlaybackStream
 {
 public:
-    // Opens a stream of AFormat that holds up to ABufferBytes queued and
-    // starts playing once AStartBytes are there (or at Drain). Raises
-    // ESoundServerError.
-    TPulsePlaybackStream(const TPcmFormat &AFormat, qint64 ABufferBytes, qint64 AStartBytes);
+    // Opens a stream of AFormat, called AName, that holds up to ABufferBytes
+    // queued and starts playing once AStartBytes are there (or at Drain).
+    // Without ASink it plays to the server's default output, and follows the
+    // server when that moves; a stream to the sink ASink stays on it and
+    // fails when it goes. Raises ESoundServerError.
+    TPulsePlaybackStream(const TPcmFormat &AFormat, qint64 ABufferBytes, qint64 AStartBytes,
+                         const QString &ASink = QString(), const char *AName = "Preview");
     ~TPulsePlaybackStream();
     TPulsePlaybackStream(const TPulsePlaybackStream &) = delete;
     TPulsePlaybackStream &operator=(const TPulsePlaybackStream &) = delete;
@@ -34,22 +37,28 @@ public:
     // Plays what is queued to its end; Drained() tells when it has been.
     void Drain();
     bool Drained() const { return FDrained; }
+    // What the server holds of it, in microseconds.
+    quint64 LatencyUs();
     // Why the stream broke, or empty.
     QString Failure();
+    // True once the stream broke because its output was removed.
+    bool OutputGone();
 
 private:
     TPcmFormat FFormat;
-    std::unique_ptr<TPulseClient> FClient;
+    std::shared_ptr<TPulseClient> FClient;
+    QString FSink;
     pa_stream *FStream = nullptr;
     pa_operation *FDrain = nullptr;
     qint64 FWrittenBytes = 0;
     std::atomic<bool> FUnderflow{false};
     std::atomic<bool> FDrained{false};
     QString FFailure; // under the client's lock
+    int FFailureCode = 0; // the same
 
-    void Connect(qint64 ABufferBytes, qint64 AStartBytes);
+    void Connect(qint64 ABufferBytes, qint64 AStartBytes, const char *AName);
     void Close();
-    void Fail(const QString &AWhy);
+    void Fail();
     static void OnStreamState(pa_stream *AStream, void *ASelf);
     static void OnUnderflow(pa_stream *AStream, void *ASelf);
     static void OnDrained(pa_stream *AStream, int ASuccess, void *ASelf);

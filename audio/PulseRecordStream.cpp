@@ -12,6 +12,7 @@
 namespace {
 
 constexpr int Channels = 2;
+constexpr const char *Kind = "input device";
 // What piles up while the reader is late is cut to this, oldest first.
 constexpr size_t MaxBufferedMs = 500;
 // A backlog that has not once gone below a fragment for this long is sound
@@ -22,12 +23,13 @@ constexpr auto BacklogWindow = std::chrono::milliseconds(500);
 } // namespace
 
 TPulseRecordStream::TPulseRecordStream(const QString &ASource, int ARate, uint32_t AFragmentBytes)
-    : FRate(ARate)
+    : FClient(TPulseClient::Shared())
+    , FSource(ASource)
+    , FRate(ARate)
     , FFragmentBytes(AFragmentBytes)
 {
-    FClient = std::make_unique<TPulseClient>(ASource, "input device", [this](const QString &AWhy) { Fail(AWhy); });
     try {
-        Connect(ASource, AFragmentBytes);
+        Connect(AFragmentBytes);
     } catch (...) {
         Close();
         throw;
@@ -39,13 +41,13 @@ TPulseRecordStream::~TPulseRecordStream()
     Close();
 }
 
-void TPulseRecordStream::Connect(const QString &ASource, uint32_t AFragmentBytes)
+void TPulseRecordStream::Connect(uint32_t AFragmentBytes)
 {
     const TPulseClient::TLock lock(*FClient);
     const pa_sample_spec sampleFormat = {PA_SAMPLE_S16LE, uint32_t(FRate), Channels};
     FStream = pa_stream_new(FClient->Context(), "Live voice input", &sampleFormat, nullptr);
     if (!FStream)
-        throw ESoundServerError::OfStream(pa_context_errno(FClient->Context()), ASource, "input device");
+        FClient->Raise(FSource, Kind);
     pa_stream_set_state_callback(FStream, &TPulseRecordStream::OnStreamState, this);
     pa_stream_set_read_callback(FStream, &TPulseRecordStream::OnRead, this);
     pa_buffer_attr attributes;
@@ -54,19 +56,21 @@ void TPulseRecordStream::Connect(const QString &ASource, uint32_t AFragmentBytes
     attributes.prebuf = uint32_t(-1);
     attributes.minreq = uint32_t(-1);
     attributes.fragsize = AFragmentBytes;
-    const QByteArray device = ASource.toUtf8();
+    const QByteArray device = FSource.toUtf8();
     const auto flags =
         pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING);
-    if (pa_stream_connect_record(FStream, ASource.isEmpty() ? nullptr : device.constData(), &attributes, flags) < 0)
-        throw ESoundServerError::OfStream(pa_context_errno(FClient->Context()), ASource, "input device");
-    FClient->WaitUntilReady(FStream);
+    if (pa_stream_connect_record(FStream, FSource.isEmpty() ? nullptr : device.constData(), &attributes, flags) < 0)
+        FClient->Raise(FSource, Kind);
+    FClient->WaitUntilReady(FStream, FSource, Kind);
 }
 
-// The event thread ends first: no callback runs while the stream goes.
+// Under the lock: no callback runs while the stream goes.
 void TPulseRecordStream::Close()
 {
-    FClient->Stop();
-    TPulseClient::CloseStream(FStream);
+    {
+        const TPulseClient::TLock lock(*FClient);
+        TPulseClient::CloseStream(FStream);
+    }
     FClient.reset();
 }
 

@@ -39,7 +39,8 @@ public:
     uint64_t LatencyUs();
 
 private:
-    std::unique_ptr<TPulseClient> FClient;
+    std::shared_ptr<TPulseClient> FClient;
+    QString FSource;
     pa_stream *FStream = nullptr;
     int FRate;
     size_t FFragmentBytes;
@@ -52,7 +53,7 @@ private:
     QString FFailure;
     bool FInterrupted = false;
 
-    void Connect(const QString &ASource, uint32_t AFragmentBytes);
+    void Connect(uint32_t AFragmentBytes);
     void Close();
     void DropLastingBacklog();
     void Fail(const QString &AMessage);

@@ -1,23 +1,99 @@
 #include "audio/SoundDevices.h"
 
-#include "audio/Pactl.h"
+#include "audio/PulseClient.h"
 #include "audio/VirtualMicrophone.h"
 
-#include <QJsonObject>
+#include <pulse/introspect.h>
+
+namespace {
+
+// What a listing gathers on the event thread.
+struct TListing
+{
+    QList<TSoundDevice> Devices;
+    bool Failed = false;
+};
+
+bool IsMonitor(const pa_source_info &ASource)
+{
+    return ASource.monitor_of_sink != PA_INVALID_INDEX;
+}
+
+bool IsMonitor(const pa_sink_info &)
+{
+    return false;
+}
+
+template <typename TInfo> void Collect(pa_context *, const TInfo *AInfo, int AEnd, void *AListing)
+{
+    auto *listing = static_cast<TListing *>(AListing);
+    if (AEnd < 0)
+        listing->Failed = true;
+    if (AEnd != 0 || !AInfo)
+        return;
+    const char *owner = pa_proplist_gets(AInfo->proplist, TVirtualMicrophone::OwnerProperty);
+    listing->Devices.append({QString::fromUtf8(AInfo->name), QString::fromUtf8(AInfo->description), AInfo->index,
+                             AInfo->owner_module, owner ? QString::fromUtf8(owner) : QString(), IsMonitor(*AInfo)});
+}
+
+template <typename TAsk> QList<TSoundDevice> List(TPulseClient &AClient, TAsk AAsk)
+{
+    TListing listing;
+    const TPulseClient::TLock lock(AClient);
+    AClient.WaitFor(AAsk(AClient.Context(), &listing));
+    if (listing.Failed)
+        AClient.Raise(QString(), "request");
+    return listing.Devices;
+}
+
+QString DefaultSource(TPulseClient &AClient)
+{
+    QString name;
+    const TPulseClient::TLock lock(AClient);
+    AClient.WaitFor(pa_context_get_server_info(
+        AClient.Context(),
+        [](pa_context *, const pa_server_info *AInfo, void *AName) {
+            if (AInfo && AInfo->default_source_name)
+                *static_cast<QString *>(AName) = QString::fromUtf8(AInfo->default_source_name);
+        },
+        &name));
+    return name;
+}
+
+} // namespace
 
 namespace SoundDevices {
 
+QList<TSoundDevice> Sources(TPulseClient &AClient)
+{
+    return List(AClient, [](pa_context *AContext, TListing *AListing) {
+        return pa_context_get_source_info_list(AContext, &Collect<pa_source_info>, AListing);
+    });
+}
+
+QList<TSoundDevice> Sinks(TPulseClient &AClient)
+{
+    return List(AClient, [](pa_context *AContext, TListing *AListing) {
+        return pa_context_get_sink_info_list(AContext, &Collect<pa_sink_info>, AListing);
+    });
+}
+
+QList<TSoundDevice> Named(const QList<TSoundDevice> &AAll, const QString &AName)
+{
+    QList<TSoundDevice> named;
+    for (const TSoundDevice &device : AAll)
+        if (device.Name == AName)
+            named.append(device);
+    return named;
+}
+
 QList<TSoundDevice> Inputs()
 {
-    const QString defaultName = Pactl::Run({QStringLiteral("get-default-source")}).trimmed();
+    const std::shared_ptr<TPulseClient> client = TPulseClient::Shared();
+    const QString defaultName = DefaultSource(*client);
     QList<TSoundDevice> inputs;
-    for (const auto &item : Pactl::List(QStringLiteral("sources"))) {
-        const QJsonObject source = item.toObject();
-        const TSoundDevice device = {source.value(QLatin1String("name")).toString(),
-                                     source.value(QLatin1String("description")).toString()};
-        // pactl's JSON names the monitored sink under "monitor_source"; empty for a real source.
-        if (!source.value(QLatin1String("monitor_source")).toString().isEmpty()
-            || device.Name == QLatin1String(TVirtualMicrophone::SourceName))
+    for (const TSoundDevice &device : Sources(*client)) {
+        if (device.Monitor || device.Name == QLatin1String(TVirtualMicrophone::SourceName))
             continue;
         if (device.Name == defaultName)
             inputs.prepend(device);

@@ -10,6 +10,8 @@ ESoundServerError ESoundServerError::OfStream(int AError, const QString &ADevice
     case PA_ERR_CONNECTIONREFUSED:
     case PA_ERR_INVALIDSERVER:
         return NoServer();
+    case PA_ERR_CONNECTIONTERMINATED:
+        return ESoundServerError("The sound server went away.");
     case PA_ERR_NOENTITY:
         // No name: the server's default was asked for, and it has none.
         message = ADevice.isEmpty() ? QStringLiteral("The sound server has no %1.").arg(QLatin1String(AKind))

@@ -1,51 +1,53 @@
 #include "audio/VirtualMicrophone.h"
 
-#include "audio/Pactl.h"
+#include "audio/PulseClient.h"
+#include "audio/SoundDevices.h"
 #include "audio/SoundServerError.h"
 #include "platform/ProcessStartTime.h"
 
-#include <QJsonObject>
+#include <pulse/introspect.h>
 
 namespace {
 
-const QString SinksList = QStringLiteral("sinks");
-const QString SourcesList = QStringLiteral("sources");
-
-QString OwnerOf(const QJsonObject &ADevice)
+// Both devices of the microphone, as the server has them now.
+QList<TSoundDevice> OurNames(TPulseClient &AClient)
 {
-    return ADevice.value(QLatin1String("properties"))
-        .toObject()
-        .value(QLatin1String(TVirtualMicrophone::OwnerProperty))
-        .toString();
+    return SoundDevices::Named(SoundDevices::Sources(AClient), QLatin1String(TVirtualMicrophone::SourceName))
+           + SoundDevices::Named(SoundDevices::Sinks(AClient), QLatin1String(TVirtualMicrophone::SinkName));
 }
 
-QString ModuleOf(const QJsonObject &ADevice)
-{
-    return QString::number(ADevice.value(QLatin1String("owner_module")).toInteger());
-}
-
-// The sink or source AName, or an empty object.
-QJsonObject DeviceNamed(const QString &AWhat, const QString &AName)
-{
-    for (const auto &item : Pactl::List(AWhat))
-        if (item.toObject().value(QLatin1String("name")).toString() == AName)
-            return item.toObject();
-    return {};
-}
-
-QString PropertiesArgument(const QString &AKind, const QString &ADescription, const QString &AOwner)
+QString PropertiesArgument(const char *AKind, const QString &ADescription, const QString &AOwner)
 {
     return QStringLiteral("%1_properties='device.description=\"%2\" %3=%4'")
-        .arg(AKind, ADescription, QLatin1String(TVirtualMicrophone::OwnerProperty), AOwner);
+        .arg(QLatin1String(AKind), ADescription, QLatin1String(TVirtualMicrophone::OwnerProperty), AOwner);
 }
 
-void Unload(const QString &AModule) noexcept
+uint32_t LoadInServer(TPulseClient &AClient, const char *AModule, const QString &AArguments)
+{
+    uint32_t module = PA_INVALID_INDEX;
+    const QByteArray arguments = AArguments.toUtf8();
+    const TPulseClient::TLock lock(AClient);
+    AClient.WaitFor(pa_context_load_module(
+        AClient.Context(), AModule, arguments.constData(),
+        [](pa_context *, uint32_t AIndex, void *AModule) { *static_cast<uint32_t *>(AModule) = AIndex; }, &module));
+    if (module == PA_INVALID_INDEX)
+        AClient.Raise(QString(), "virtual microphone");
+    return module;
+}
+
+void Unload(TPulseClient &AClient, uint32_t AModule) noexcept
 {
     try {
-        Pactl::Run({QStringLiteral("unload-module"), AModule});
+        const TPulseClient::TLock lock(AClient);
+        AClient.WaitFor(pa_context_unload_module(AClient.Context(), AModule, nullptr, nullptr));
     } catch (const ESoundServerError &) {
         // Gone already, or the server with it: nothing is left to remove.
     }
+}
+
+QString ProcessOf(const QString &AOwner)
+{
+    return AOwner.section(QLatin1Char(':'), 0, 0);
 }
 
 } // namespace
@@ -53,9 +55,9 @@ void Unload(const QString &AModule) noexcept
 TVirtualMicrophone::TVirtualMicrophone()
     : FOwner(Platform::ProcessIdentity())
 {
-    ClearOthers(SourcesList, QLatin1String(SourceName));
-    ClearOthers(SinksList, QLatin1String(SinkName));
-    Load();
+    const std::shared_ptr<TPulseClient> client = TPulseClient::Shared();
+    ClearOthers(*client);
+    Load(*client);
 }
 
 TVirtualMicrophone::~TVirtualMicrophone()
@@ -69,66 +71,89 @@ void TVirtualMicrophone::Remove() noexcept
         return;
     FLoaded = false;
     try {
-        for (const QString &what : {SourcesList, SinksList}) {
-            const QJsonObject device = DeviceNamed(what, what == SinksList ? SinkName : SourceName);
-            if (!device.isEmpty() && OwnerOf(device) == FOwner)
-                Unload(ModuleOf(device));
-        }
+        const std::shared_ptr<TPulseClient> client = TPulseClient::Shared();
+        for (const TSoundDevice &device : OurNames(*client))
+            if (device.Owner == FOwner)
+                Unload(*client, device.Module);
     } catch (const ESoundServerError &) {
         // No server: it took the devices with it.
     }
 }
 
-// A device of that name made by a Tonara that is gone is removed; any other
-// holder keeps it and live voice does not start.
-void TVirtualMicrophone::ClearOthers(const QString &AWhat, const QString &AName) const
+void TVirtualMicrophone::RemoveLeftovers() noexcept
 {
-    const QJsonObject device = DeviceNamed(AWhat, AName);
-    if (device.isEmpty())
-        return;
-    const QString owner = OwnerOf(device);
-    if (owner.isEmpty())
-        throw ESoundServerError(
-            QStringLiteral("The sound server already has a device named \"%1\" that Tonara did not make.")
-                .arg(AName)
-                .toStdString());
-    if (owner != FOwner && Platform::ProcessIdentityAlive(owner))
-        throw ESoundServerError(QStringLiteral("%1 is in use by another Tonara (process %2).")
-                                    .arg(QLatin1String(Description), owner.section(QLatin1Char(':'), 0, 0))
-                                    .toStdString());
-    Unload(ModuleOf(device));
+    try {
+        const std::shared_ptr<TPulseClient> client = TPulseClient::Shared();
+        for (const TSoundDevice &device : OurNames(*client))
+            if (!device.Owner.isEmpty() && !Platform::ProcessIdentityAlive(device.Owner))
+                Unload(*client, device.Module);
+    } catch (const ESoundServerError &) {
+        // No server, no leftover.
+    }
 }
 
-void TVirtualMicrophone::Load()
+// Every device of our names is looked at, whatever order the server lists
+// them in: one made by a Tonara that is gone is removed; any other holder
+// keeps it and live voice does not start.
+void TVirtualMicrophone::ClearOthers(TPulseClient &AClient) const
 {
-    LoadModule(
-        {QStringLiteral("module-null-sink"), QStringLiteral("sink_name=") + SinkName,
-         PropertiesArgument(QStringLiteral("sink"), QStringLiteral("Tonara Microphone feed"), FOwner)},
-        SinksList, QLatin1String(SinkName));
+    const QList<TSoundDevice> devices = OurNames(AClient);
+    for (const TSoundDevice &device : devices) {
+        if (device.Owner.isEmpty())
+            throw ESoundServerError(
+                QStringLiteral("The sound server already has a device named \"%1\" that Tonara did not make.")
+                    .arg(device.Name)
+                    .toStdString());
+        if (device.Owner != FOwner && Platform::ProcessIdentityAlive(device.Owner))
+            throw ESoundServerError(QStringLiteral("%1 is in use by another Tonara (process %2).")
+                                        .arg(QLatin1String(Description), ProcessOf(device.Owner))
+                                        .toStdString());
+    }
+    for (const TSoundDevice &device : devices)
+        Unload(AClient, device.Module);
+}
+
+void TVirtualMicrophone::Load(TPulseClient &AClient)
+{
+    LoadModule(AClient, "module-null-sink",
+               QStringLiteral("sink_name=%1 ").arg(QLatin1String(SinkName))
+                   + PropertiesArgument("sink", QStringLiteral("Tonara Microphone feed"), FOwner),
+               true);
     FLoaded = true;
     try {
-        LoadModule({QStringLiteral("module-remap-source"),
-                    QStringLiteral("master=%1.monitor").arg(QLatin1String(SinkName)),
-                    QStringLiteral("source_name=") + SourceName,
-                    PropertiesArgument(QStringLiteral("source"), QLatin1String(Description), FOwner)},
-                   SourcesList, QLatin1String(SourceName));
+        LoadModule(
+            AClient, "module-remap-source",
+            QStringLiteral("master=%1.monitor source_name=%2 ").arg(QLatin1String(SinkName), QLatin1String(SourceName))
+                + PropertiesArgument("source", QLatin1String(Description), FOwner),
+            false);
     } catch (...) {
         Remove();
         throw;
     }
 }
 
-// Loads a module and checks that its device got the name asked for: the server
-// renames a second device of a taken name ("name.2") instead of refusing it,
-// which is how two Tonaras starting at once would otherwise both go on.
-void TVirtualMicrophone::LoadModule(const QStringList &AArguments, const QString &AWhat, const QString &AName)
+// Loads a module and checks that its device is the only one of its name:
+// PulseAudio renames a second device of a taken name ("name.2") and PipeWire
+// keeps the name twice, which is how two Tonaras starting at once would
+// otherwise both go on.
+void TVirtualMicrophone::LoadModule(TPulseClient &AClient, const char *AModule, const QString &AArguments, bool ASink)
 {
-    const QString module = Pactl::Run(QStringList{QStringLiteral("load-module")} + AArguments).trimmed();
-    const QJsonObject device = DeviceNamed(AWhat, AName);
-    if (device.isEmpty() || ModuleOf(device) != module) {
-        Unload(module);
-        throw ESoundServerError(
-            QStringLiteral("%1 is in use by another Tonara.").arg(QLatin1String(Description)).toStdString());
+    const uint32_t module = LoadInServer(AClient, AModule, AArguments);
+    const QString name = QLatin1String(ASink ? SinkName : SourceName);
+    const QList<TSoundDevice> named =
+        SoundDevices::Named(ASink ? SoundDevices::Sinks(AClient) : SoundDevices::Sources(AClient), name);
+    QString other;
+    bool mine = false;
+    for (const TSoundDevice &device : named) {
+        if (device.Module == module)
+            mine = true;
+        else
+            other = device.Owner;
     }
-
+    if (mine && named.size() == 1)
+        return;
+    Unload(AClient, module);
+    const QString holder = other.isEmpty() ? QString() : QStringLiteral(" (process %1)").arg(ProcessOf(other));
+    throw ESoundServerError(
+        QStringLiteral("%1 is in use by another Tonara%2.").arg(QLatin1String(Description), holder).toStdString());
 }

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
+
+class TPulseClient;
 
 // "Tonara Microphone": a null sink that live voice plays into and a source
 // remapped from its monitor, which other programs list as a microphone. Both
 // carry the owner's identity (process id and start time) as a property, so a
 // leftover of a killed Tonara is recognised as ours and its owner as gone, and
 // a device of another running Tonara, or one we did not make, is left alone.
+// The modules are loaded and unloaded through the shared connection.
 class TVirtualMicrophone
 {
 public:
@@ -28,11 +32,15 @@ public:
     // forgotten them). Never raises: it runs on the way out.
     void Remove() noexcept;
 
+    // Removes what a killed Tonara left behind, leaving a running Tonara's
+    // and anyone else's alone. Never raises: without a server nothing is left.
+    static void RemoveLeftovers() noexcept;
+
 private:
     QString FOwner;
     bool FLoaded = false;
 
-    void Load();
-    void ClearOthers(const QString &AWhat, const QString &AName) const;
-    void LoadModule(const QStringList &AArguments, const QString &AWhat, const QString &AName);
+    void Load(TPulseClient &AClient);
+    void ClearOthers(TPulseClient &AClient) const;
+    void LoadModule(TPulseClient &AClient, const char *AModule, const QString &AArguments, bool ASink);
 };

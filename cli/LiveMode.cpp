@@ -1,6 +1,8 @@
 #include "cli/LiveMode.h"
 
 #include "audio/LiveSession.h"
+#include "audio/PulseClient.h"
+#include "audio/VirtualMicrophone.h"
 #include "cli/CommandLineOptions.h"
 #include "cli/ConsoleText.h"
 #include "platform/TerminationSignals.h"
@@ -16,6 +18,10 @@ constexpr int ExitAfterSignal = 128;
 
 int RunLiveMode(const TCommandLineOptions &AOptions)
 {
+    // A killed Tonara's microphone goes first, on the connection the session
+    // then uses: a server that does not answer costs one wait, and says so.
+    const std::shared_ptr<TPulseClient> connection = TPulseClient::Shared();
+    TVirtualMicrophone::RemoveLeftovers();
     TLiveSession session;
     QEventLoop loop;
     Platform::TTerminationSignals stopSignals;

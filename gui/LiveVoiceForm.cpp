@@ -2,8 +2,10 @@
 
 #include "audio/LiveEffects.h"
 #include "audio/LiveSession.h"
+#include "audio/SoundDeviceWatch.h"
 #include "audio/SoundDevices.h"
 #include "audio/SoundServerError.h"
+#include "audio/VirtualMicrophone.h"
 #include "effects/EffectPresets.h"
 #include "gui/CustomSliders.h"
 #include "gui/UserDialogs.h"
@@ -52,6 +54,7 @@ TLiveVoiceForm::TLiveVoiceForm(QWidget *AMainWindow)
 {
     FUi->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
+    WatchDevices();
     FillInputs();
     FUi->ComboBoxEffect->addItems(LiveEffectItems());
     new TCustomSliders(FUi->TrackBarRate, FUi->LabelRateFactor, FUi->TrackBarTempo, FUi->LabelTempoFactor,
@@ -79,14 +82,36 @@ bool TLiveVoiceForm::IsLive() const
     return FSession->Running();
 }
 
-// The default input first; without a server the list stays empty and Start says why.
-void TLiveVoiceForm::FillInputs()
+// A call program must not keep offering a silent microphone a killed Tonara
+// left: that goes first. The watch's connection serves the lists after it.
+// Without a server nothing is watched; Start says why.
+void TLiveVoiceForm::WatchDevices()
 {
     try {
+        FDeviceWatch = new TSoundDeviceWatch(this);
+    } catch (const ESoundServerError &) {
+        return;
+    }
+    TVirtualMicrophone::RemoveLeftovers();
+    connect(FDeviceWatch, &TSoundDeviceWatch::DevicesChanged, this, &TLiveVoiceForm::FillInputs);
+}
+
+// The default input first, the one chosen kept while it is there; without a
+// server (none was there to watch) the list stays empty and Start says why.
+void TLiveVoiceForm::FillInputs()
+{
+    if (!FDeviceWatch)
+        return;
+    QComboBox *inputs = FUi->ComboBoxInput;
+    const QString chosen = inputs->currentData().toString();
+    inputs->clear();
+    try {
         for (const TSoundDevice &device : SoundDevices::Inputs())
-            FUi->ComboBoxInput->addItem(device.Description, device.Name);
+            inputs->addItem(device.Description, device.Name);
     } catch (const ESoundServerError &) {
     }
+    if (const int index = inputs->findData(chosen); index >= 0)
+        inputs->setCurrentIndex(index);
 }
 
 // What was stored and still exists; the rest as the window comes.

@@ -5,6 +5,7 @@
 
 class QTimer;
 class TLiveSession;
+class TSoundDeviceWatch;
 
 namespace Ui {
 class TLiveVoiceForm;
@@ -13,6 +14,7 @@ class TLiveVoiceForm;
 // The live voice window: input, effect (those that run live, with the Custom
 // sliders), output to the speakers or to "Tonara Microphone", Start/Stop, the
 // input and output levels and the measured latency. Closing it stops live voice.
+// The input list follows the devices the server has as they come and go.
 class TLiveVoiceForm : public QWidget
 {
     Q_OBJECT
@@ -30,6 +32,7 @@ protected:
     void closeEvent(QCloseEvent *AEvent) override;
 
 private:
+    void WatchDevices();
     void FillInputs();
     void RestoreChoices();
     void StoreChoices();
@@ -42,4 +45,5 @@ private:
     std::unique_ptr<Ui::TLiveVoiceForm> FUi;
     TLiveSession *FSession;
     QTimer *FMeterTimer;
+    TSoundDeviceWatch *FDeviceWatch = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "audio/LiveSession.h"
+#include "audio/PulseClient.h"
 #include "audio/SoundServerError.h"
 #include "audio/VirtualMicrophone.h"
 #include "effects/EffectPresets.h"
@@ -7,8 +8,10 @@
 #include "support/ScopedEnv.h"
 #include "support/SoundAnalysis.h"
 #include "support/TestFolder.h"
+#include "support/UnansweringSoundServer.h"
 #include "support/WaitFor.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -23,6 +26,15 @@
 namespace {
 
 constexpr int Rate = TPulseServer::Rate;
+
+// tonara's arguments for live voice with AEffect, to "Tonara Microphone" or the speakers.
+QStringList LiveArguments(const QString &AEffect, bool AToMicrophone)
+{
+    QStringList arguments = {QStringLiteral("--live"), QStringLiteral("--effect"), AEffect};
+    if (AToMicrophone)
+        arguments << QStringLiteral("--to") << QStringLiteral("mic");
+    return arguments;
+}
 
 std::vector<int16_t> Tone(double AHz, double ASeconds)
 {
@@ -127,8 +139,7 @@ TEST_F(LiveVoice, TheVirtualMicrophoneExistsOnlyWhileLive)
 TEST_F(LiveVoice, ALeftoverOfAKilledTonaraGoesAtTheNextStartARunningOnesStays)
 {
     QProcess other;
-    StartCommandLine(other, {QStringLiteral("--live"), QStringLiteral("--effect"), QStringLiteral("Robot"),
-                             QStringLiteral("--to"), QStringLiteral("mic")});
+    StartCommandLine(other, LiveArguments(QStringLiteral("Robot"), true));
     ASSERT_TRUE(MicrophoneExists());
 
     // Two instances never fight over it: the second one is refused and takes nothing away.
@@ -163,6 +174,83 @@ TEST_F(LiveVoice, ADeviceOfThatNameWeDidNotMakeIsLeftAlone)
     EXPECT_THROW(session.Start(Settings("Robot", true)), ESoundServerError);
     EXPECT_FALSE(Device("sinks", TVirtualMicrophone::SinkName).isEmpty());
     EXPECT_FALSE(MicrophoneExists());
+}
+
+// Two started at once: one goes live, the other is refused and names the
+// winner's process, whichever of them the server saw first.
+TEST_F(LiveVoice, OfTwoSimultaneousStartsTheLoserNamesTheWinner)
+{
+    const QStringList arguments = LiveArguments(QStringLiteral("Robot"), true);
+    QProcess first, second;
+    first.start(QStringLiteral(TONARA_EXECUTABLE), arguments);
+    second.start(QStringLiteral(TONARA_EXECUTABLE), arguments);
+    ASSERT_TRUE(first.waitForStarted() && second.waitForStarted());
+    QProcess *loser = nullptr;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (QProcess *tonara : {&first, &second})
+                if (tonara->state() == QProcess::NotRunning)
+                    loser = tonara;
+            return loser != nullptr;
+        },
+        20000));
+    QProcess &winner = loser == &first ? second : first;
+    EXPECT_EQ(loser->exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(loser->readAllStandardError())
+                    .contains(QStringLiteral("in use by another Tonara (process %1).").arg(winner.processId())));
+    ASSERT_TRUE(WaitUntil([&] { return winner.canReadLine(); }, 20000)) << winner.readAllStandardError().toStdString();
+    EXPECT_TRUE(winner.readAllStandardOutput().startsWith("Live: "));
+    winner.terminate();
+    EXPECT_TRUE(winner.waitForFinished(20000));
+    EXPECT_TRUE(MicrophoneGone());
+}
+
+// A killed Tonara cannot clean up: the next start does, whichever output it
+// plays to, so call programs do not keep offering a silent microphone.
+TEST_F(LiveVoice, ALeftoverOfAKilledTonaraGoesWhenLiveVoiceToTheSpeakersStarts)
+{
+    QProcess killed;
+    StartCommandLine(killed, LiveArguments(QStringLiteral("Robot"), true));
+    ASSERT_TRUE(MicrophoneExists());
+    killed.kill();
+    killed.waitForFinished();
+    ASSERT_TRUE(MicrophoneExists());
+
+    QProcess next;
+    StartCommandLine(next, LiveArguments(QStringLiteral("Robot"), false));
+    EXPECT_TRUE(MicrophoneGone());
+    next.terminate();
+    EXPECT_TRUE(next.waitForFinished(20000));
+}
+
+// Someone unloads "Tonara Microphone" while live: the voice must not go on
+// to the speakers, which the server would move it to; live voice stops.
+TEST_F(LiveVoice, TheFeedSinkUnloadedEndsLiveVoiceWithAMessage)
+{
+    const QString message = QStringLiteral("The output \"Tonara Microphone\" was removed: live voice stopped.");
+    const auto unloadFeed = [this] {
+        const QJsonObject sink = Device("sinks", TVirtualMicrophone::SinkName);
+        ASSERT_FALSE(sink.isEmpty());
+        ASSERT_EQ(FServer.Pactl({QStringLiteral("unload-module"),
+                                 QString::number(sink.value(QLatin1String("owner_module")).toInteger())}),
+                  0);
+    };
+    TLiveSession session;
+    QSignalSpy stopped(&session, &TLiveSession::Stopped);
+    session.Start(Settings("Robot", true));
+    unloadFeed();
+    ASSERT_TRUE(WaitUntil([&] { return !stopped.isEmpty(); }, 5000));
+    EXPECT_EQ(stopped.first().first().toString(), message);
+    EXPECT_FALSE(session.Running());
+    EXPECT_TRUE(MicrophoneGone());
+
+    QProcess tonara;
+    StartCommandLine(tonara, LiveArguments(QStringLiteral("Robot"), true));
+    unloadFeed();
+    ASSERT_TRUE(tonara.waitForFinished(10000)) << "live voice went on without its output";
+    EXPECT_EQ(tonara.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(tonara.readAllStandardError()).contains(message));
+    EXPECT_TRUE(MicrophoneGone());
 }
 
 namespace {
@@ -230,8 +318,7 @@ TEST_P(LiveVoiceStopSignal, TheCommandLineFeedsTheMicrophoneUntilStopped)
     const std::vector<int16_t> fed = GetParam().Fed();
     ASSERT_FALSE(fed.empty());
     QProcess tonara;
-    StartCommandLine(tonara, {QStringLiteral("--live"), QStringLiteral("--effect"), QString::fromUtf8(GetParam().Effect),
-                              QStringLiteral("--to"), QStringLiteral("mic")});
+    StartCommandLine(tonara, LiveArguments(QString::fromUtf8(GetParam().Effect), true));
     ASSERT_TRUE(FServer.StartRecording(QLatin1String(TVirtualMicrophone::SourceName)));
     FeedAndWait(fed);
     const std::vector<int16_t> heard = FServer.StopRecording();
@@ -324,4 +411,20 @@ TEST(LiveVoiceWithoutServer, SaysSoAndChangesNothing)
     EXPECT_EQ(tonara.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(tonara.exitCode(), 1);
     EXPECT_TRUE(tonara.readAllStandardError().contains("No sound server is running"));
+}
+
+// A server that takes the connection and never answers: one bounded wait, then
+// the message, also with a leftover microphone to look for first.
+TEST(LiveVoiceWithoutServer, AServerThatNeverAnswersCostsOneWait)
+{
+    const TUnansweringSoundServer server(true);
+    ASSERT_TRUE(server.Listening());
+    QElapsedTimer clock;
+    clock.start();
+    QProcess tonara;
+    tonara.start(QStringLiteral(TONARA_EXECUTABLE), LiveArguments(QStringLiteral("robot"), true));
+    ASSERT_TRUE(tonara.waitForFinished(30000));
+    EXPECT_EQ(tonara.exitCode(), 1);
+    EXPECT_TRUE(tonara.readAllStandardError().contains("The sound server does not answer."));
+    EXPECT_LT(clock.elapsed(), TPulseClient::AnswerTimeoutMs + 3000);
 }

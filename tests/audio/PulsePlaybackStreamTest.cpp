@@ -2,9 +2,8 @@
 
 #include "audio/SoundServerError.h"
 #include "support/PulseServerFixture.h"
-#include "support/ScopedEnv.h"
 #include "support/SoundAnalysis.h"
-#include "support/TestFolder.h"
+#include "support/UnansweringSoundServer.h"
 #include "support/WaitFor.h"
 
 #include <QElapsedTimer>
@@ -12,9 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace {
 
@@ -115,18 +111,8 @@ class PulseServerUnreachable : public ::testing::TestWithParam<TUnreachableCase>
 // No server, or one that hangs: a clear error in bounded time, never a hang.
 TEST_P(PulseServerUnreachable, OpeningFailsWithAClearMessage)
 {
-    TTestFolder folder;
-    const QString path = folder.FilePath(QStringLiteral("native"));
-    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    if (GetParam().Listening) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        qstrncpy(address.sun_path, path.toLocal8Bit().constData(), sizeof(address.sun_path));
-        ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
-        ASSERT_EQ(listen(listener, 4), 0);
-    }
-    const TScopedEnv server("PULSE_SERVER", "unix:" + path.toLocal8Bit());
+    const TUnansweringSoundServer server(GetParam().Listening);
+    ASSERT_EQ(server.Listening(), GetParam().Listening);
     QElapsedTimer clock;
     clock.start();
     try {
@@ -136,7 +122,6 @@ TEST_P(PulseServerUnreachable, OpeningFailsWithAClearMessage)
         EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QLatin1String(GetParam().MessagePart))) << error.what();
     }
     EXPECT_LT(clock.elapsed(), TPulseClient::AnswerTimeoutMs + 5000);
-    close(listener);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, PulseServerUnreachable,

@@ -8,7 +8,11 @@
 #include "support/WaitFor.h"
 
 #include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -175,4 +179,72 @@ TEST_F(LiveVoiceFormTest, AStartKeepsItsChoices)
     }
     TLiveVoiceForm form(nullptr);
     EXPECT_EQ(Child<QComboBox>(form, "ComboBoxEffect")->currentText(), QStringLiteral("Child"));
+}
+
+// Opening the window clears what a killed Tonara left, not what a running one holds.
+TEST_F(LiveVoiceFormTest, OpeningRemovesAKilledTonarasMicrophoneOnly)
+{
+    const auto startLive = [](QProcess &ATonara) {
+        ATonara.start(QStringLiteral(TONARA_EXECUTABLE), {QStringLiteral("--live"), QStringLiteral("--effect"),
+                                                          QStringLiteral("Robot"), QStringLiteral("--to"),
+                                                          QStringLiteral("mic")});
+        return ATonara.waitForReadyRead(20000) && ATonara.readAllStandardOutput().startsWith("Live: ");
+    };
+    QProcess running;
+    ASSERT_TRUE(startLive(running));
+    {
+        const TLiveVoiceForm form(nullptr);
+        EXPECT_TRUE(MicrophoneExists()) << "a running Tonara's microphone was taken away";
+    }
+    running.kill();
+    running.waitForFinished();
+    ASSERT_TRUE(MicrophoneExists());
+    const TLiveVoiceForm form(nullptr);
+    EXPECT_FALSE(MicrophoneExists());
+}
+
+// Someone removes "Tonara Microphone" while live: a box says so and Start starts again.
+TEST_F(LiveVoiceFormTest, TheMicrophoneRemovedWhileLiveStopsWithABox)
+{
+    TLiveVoiceForm form(nullptr);
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
+    form.show();
+    Child<QComboBox>(form, "ComboBoxOutput")->setCurrentText(QStringLiteral("Tonara Microphone"));
+    auto *button = Child<QPushButton>(form, "ButtonStart");
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(form.IsLive()) << FMessages.join(QLatin1Char('\n')).toStdString();
+    QByteArray sinks;
+    FServer.Pactl({QStringLiteral("--format=json"), QStringLiteral("list"), QStringLiteral("sinks")}, &sinks);
+    QString feedModule;
+    for (const auto &sink : QJsonDocument::fromJson(sinks).array())
+        if (sink.toObject().value(QLatin1String("name")).toString() == QLatin1String(TVirtualMicrophone::SinkName))
+            feedModule = QString::number(sink.toObject().value(QLatin1String("owner_module")).toInteger());
+    ASSERT_EQ(FServer.Pactl({QStringLiteral("unload-module"), feedModule}), 0);
+    ASSERT_TRUE(WaitUntil([&] { return !FMessages.isEmpty(); }, 5000));
+    EXPECT_EQ(FMessages.first(), QStringLiteral("The output \"Tonara Microphone\" was removed: live voice stopped."));
+    EXPECT_FALSE(form.IsLive());
+    EXPECT_EQ(button->text(), QStringLiteral("Start"));
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(form.IsLive()) << FMessages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(MicrophoneExists());
+}
+
+// A microphone plugged in while the window is open is offered at once, and
+// goes from the list when unplugged; the one chosen stays chosen meanwhile.
+TEST_F(LiveVoiceFormTest, TheInputListFollowsDevicesPluggedAndUnplugged)
+{
+    TLiveVoiceForm form(nullptr);
+    auto *inputs = Child<QComboBox>(form, "ComboBoxInput");
+    ASSERT_EQ(inputs->currentData().toString(), TPulseServer::MicrophoneName());
+    QByteArray module;
+    ASSERT_EQ(FServer.Pactl({QStringLiteral("load-module"), QStringLiteral("module-sine-source"),
+                             QStringLiteral("source_name=usb_mic")},
+                            &module),
+              0);
+    EXPECT_TRUE(WaitUntil([&] { return inputs->findData(QStringLiteral("usb_mic")) >= 0; }, 2000));
+    EXPECT_EQ(inputs->currentData().toString(), TPulseServer::MicrophoneName());
+    ASSERT_EQ(FServer.Pactl({QStringLiteral("unload-module"), QString::fromUtf8(module.trimmed())}), 0);
+    EXPECT_TRUE(WaitUntil([&] { return inputs->findData(QStringLiteral("usb_mic")) < 0; }, 2000));
+    EXPECT_EQ(inputs->count(), 1);
 }
