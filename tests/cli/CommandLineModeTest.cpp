@@ -147,7 +147,7 @@ TEST_F(CommandLineMode, HelpAndVersion)
 {
     const TToolResult help = Tonara({QStringLiteral("--help")});
     EXPECT_EQ(help.ExitCode, 0);
-    EXPECT_TRUE(help.Out.startsWith(QStringLiteral("Usage: tonara --effect NAME"))) << help.Out.toStdString();
+    EXPECT_TRUE(help.Out.startsWith(QStringLiteral("Usage: tonara VOICE "))) << help.Out.toStdString();
     EXPECT_EQ(Tonara({QStringLiteral("-h")}).Out, help.Out);
 
     const TToolResult version = Tonara({QStringLiteral("--version")});
