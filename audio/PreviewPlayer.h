@@ -15,6 +15,15 @@
 // a voice's stages around it. An empty item without stages plays the input as it is.
 struct TPreviewEffect
 {
+    // Not an aggregate, so that the stages may be left out of a braced list.
+    TPreviewEffect(const QString &AItem = QString(), int ARatePosition = 10, int ATempoPosition = 2,
+                   const TVoiceStages &AStages = {})
+        : Item(AItem)
+        , RatePosition(ARatePosition)
+        , TempoPosition(ATempoPosition)
+        , Stages(AStages)
+    {}
+
     QString Item;
     int RatePosition = 10;
     int TempoPosition = 2;

@@ -172,7 +172,7 @@ struct TStopCase
 {
     const char *Name;
     int Signal;
-    const char *Effect;
+    QStringList Voice; // the options that choose the effect or voice
     std::vector<int16_t> (*Fed)();
     void (*Check)(const std::vector<int16_t> &AFed, const std::vector<int16_t> &AHeard, size_t AStart);
 };
@@ -199,6 +199,16 @@ std::vector<int16_t> Speech()
 void PitchedUpByHalf(const std::vector<int16_t> &, const std::vector<int16_t> &AHeard, size_t AStart)
 {
     EXPECT_NEAR(SoundAnalysis::DominantFrequency(AHeard, AStart + Rate / 5, AStart + Rate), 450, 8);
+}
+
+void PitchedUpByOctave(const std::vector<int16_t> &, const std::vector<int16_t> &AHeard, size_t AStart)
+{
+    EXPECT_NEAR(SoundAnalysis::DominantFrequency(AHeard, AStart + Rate / 5, AStart + Rate), 600, 8);
+}
+
+void PitchedDownOctaveThenUpByHalf(const std::vector<int16_t> &, const std::vector<int16_t> &AHeard, size_t AStart)
+{
+    EXPECT_NEAR(SoundAnalysis::DominantFrequency(AHeard, AStart + Rate / 5, AStart + Rate), 225, 8);
 }
 
 // The robot effect zeroes every spectrum's phases in windows 128 samples apart,
@@ -230,8 +240,8 @@ TEST_P(LiveVoiceStopSignal, TheCommandLineFeedsTheMicrophoneUntilStopped)
     const std::vector<int16_t> fed = GetParam().Fed();
     ASSERT_FALSE(fed.empty());
     QProcess tonara;
-    StartCommandLine(tonara, {QStringLiteral("--live"), QStringLiteral("--effect"), QString::fromUtf8(GetParam().Effect),
-                              QStringLiteral("--to"), QStringLiteral("mic")});
+    StartCommandLine(tonara, QStringList{QStringLiteral("--live"), QStringLiteral("--to"), QStringLiteral("mic")}
+                                 + GetParam().Voice);
     ASSERT_TRUE(FServer.StartRecording(QLatin1String(TVirtualMicrophone::SourceName)));
     FeedAndWait(fed);
     const std::vector<int16_t> heard = FServer.StopRecording();
@@ -245,11 +255,18 @@ TEST_P(LiveVoiceStopSignal, TheCommandLineFeedsTheMicrophoneUntilStopped)
     EXPECT_TRUE(MicrophoneGone());
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, LiveVoiceStopSignal,
-                         ::testing::Values(TStopCase{"SIGINT", SIGINT, "Child", ToneOf300Hz, PitchedUpByHalf},
-                                           TStopCase{"SIGTERM", SIGTERM, "Child", ToneOf300Hz, PitchedUpByHalf},
-                                           TStopCase{"RobotSpeechSIGINT", SIGINT, "Robot", Speech, SpokenByTheRobot}),
-                         [](const auto &AInfo) { return std::string(AInfo.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Signals, LiveVoiceStopSignal,
+    ::testing::Values(TStopCase{"SIGINT", SIGINT, {"--effect", "Child"}, ToneOf300Hz, PitchedUpByHalf},
+                      TStopCase{"SIGTERM", SIGTERM, {"--effect", "Child"}, ToneOf300Hz, PitchedUpByHalf},
+                      TStopCase{"RobotSpeechSIGINT", SIGINT, {"--effect", "Robot"}, Speech, SpokenByTheRobot},
+                      TStopCase{"PitchUpOctaveSIGINT", SIGINT, {"--pitch", "12"}, ToneOf300Hz, PitchedUpByOctave},
+                      TStopCase{"VoiceAroundChildSIGTERM",
+                                SIGTERM,
+                                {"--pitch", "-12", "--denoise", "light", "--effect", "child"},
+                                ToneOf300Hz,
+                                PitchedDownOctaveThenUpByHalf}),
+    [](const auto &AInfo) { return std::string(AInfo.param.Name); });
 
 TEST_F(LiveVoice, SwitchingTheEffectKeepsTheSoundGoing)
 {

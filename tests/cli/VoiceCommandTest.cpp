@@ -235,6 +235,23 @@ TEST_F(VoiceCommand, AFolderOfResultsIsNamedAfterTheVoice)
     EXPECT_TRUE(QFileInfo::exists(Out(QStringLiteral("out/tone300 - a-b.wav"))));
 }
 
+TEST_F(VoiceCommand, JobsRunTheStagesOnEveryInput)
+{
+    const QString first = Input(QStringLiteral("tone300.wav"));
+    const QString second = Out(QStringLiteral("copy.wav"));
+    ASSERT_TRUE(QFile::copy(first, second));
+    QDir(FHome.path()).mkdir(QStringLiteral("out"));
+    const TToolResult result =
+        Tonara({QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("--pitch"), QStringLiteral("12"),
+                QStringLiteral("--output"), Out(QStringLiteral("out")), first, second});
+    EXPECT_EQ(result.ExitCode, 0) << result.Err.toStdString();
+    for (const QString &name : {QStringLiteral("tone300 - Voice.wav"), QStringLiteral("copy - Voice.wav")}) {
+        const std::vector<int16_t> samples = SoundAnalysis::DecodeMono(Out(QStringLiteral("out/") + name));
+        ASSERT_EQ(samples.size(), size_t(2 * Rate)) << name.toStdString();
+        EXPECT_NEAR(SoundAnalysis::DominantFrequency(samples, Rate / 4, Rate * 7 / 4), 600, 3);
+    }
+}
+
 struct TBadVoiceCase
 {
     const char *Name;
