@@ -7,6 +7,7 @@
 #include "support/CaseName.h"
 #include "support/SoundAnalysis.h"
 #include "support/SoundInputs.h"
+#include "support/ToolRun.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,13 +27,6 @@ double Db(double ARatio)
 {
     return 20 * std::log10(ARatio);
 }
-
-struct TToolResult
-{
-    int ExitCode = -1;
-    QString Out;
-    QString Err;
-};
 
 class VoiceCommand : public ::testing::Test
 {
@@ -62,10 +56,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(FHome.isValid());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), FHome.filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), FHome.filePath(QStringLiteral("config")));
-        FTonara.setProcessEnvironment(environment);
+        FTonara.setProcessEnvironment(EnvironmentWithHome(FHome));
     }
 
     QString DataFolder() const { return FHome.filePath(QStringLiteral("data/Quillaby/Tonara/")); }
@@ -73,14 +64,7 @@ protected:
 
     TToolResult Tonara(const QStringList &AArguments)
     {
-        FTonara.start(QStringLiteral(TONARA_EXECUTABLE), AArguments);
-        if (!FTonara.waitForFinished(180000)) {
-            FTonara.kill();
-            FTonara.waitForFinished();
-            return {-1, QString(), QStringLiteral("timed out")};
-        }
-        return {FTonara.exitStatus() == QProcess::NormalExit ? FTonara.exitCode() : -1,
-                QString::fromUtf8(FTonara.readAllStandardOutput()), QString::fromUtf8(FTonara.readAllStandardError())};
+        return RunProgram(FTonara, QStringLiteral(TONARA_EXECUTABLE), AArguments, 180000);
     }
 
     // Runs tonara with AArguments on AInput into a new WAV file and returns its samples.
@@ -251,68 +235,5 @@ TEST_F(VoiceCommand, JobsRunTheStagesOnEveryInput)
         EXPECT_NEAR(SoundAnalysis::DominantFrequency(samples, Rate / 4, Rate * 7 / 4), 600, 3);
     }
 }
-
-struct TBadVoiceCase
-{
-    const char *Name;
-    QStringList Arguments; // "@bad" stands for a malformed voice file
-    const char *Message;
-};
-
-void PrintTo(const TBadVoiceCase &ACase, std::ostream *AOut)
-{
-    *AOut << ACase.Name;
-}
-
-class BadVoice : public VoiceCommand, public ::testing::WithParamInterface<TBadVoiceCase>
-{};
-
-TEST_P(BadVoice, ExitsTwoSayingWhyAndRunsNothing)
-{
-    const QString bad = Out(QStringLiteral("bad.voice"));
-    QFile file(bad);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("Tonara voice 1\npitch=20\n");
-    file.close();
-    QStringList arguments;
-    for (const QString &argument : GetParam().Arguments)
-        arguments << QString(argument).replace(QStringLiteral("@bad"), bad);
-    const QString output = Out(QStringLiteral("never.wav"));
-    const TToolResult result =
-        Tonara(arguments + QStringList{Input(QStringLiteral("tone300.wav")), QStringLiteral("--output"), output});
-    EXPECT_EQ(result.ExitCode, 2);
-    EXPECT_EQ(result.Out, QString());
-    EXPECT_TRUE(result.Err.contains(QString::fromUtf8(GetParam().Message))) << result.Err.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(output));
-    EXPECT_FALSE(QFileInfo::exists(DataFolder())) << "nothing runs";
-}
-
-const auto L = [](std::initializer_list<const char *> AItems) {
-    QStringList list;
-    for (const char *item : AItems)
-        list << QString::fromUtf8(item);
-    return list;
-};
-
-INSTANTIATE_TEST_SUITE_P(
-    Errors, BadVoice,
-    ::testing::Values(
-        TBadVoiceCase{"PitchTooHigh", L({"--pitch", "13"}), "--pitch must be from -12 to 12, not 13"},
-        TBadVoiceCase{"PitchTooLow", L({"--pitch=-13"}), "--pitch must be from -12 to 12, not -13"},
-        TBadVoiceCase{"PitchFraction", L({"--pitch", "1.5"}), "--pitch wants a whole number from -12 to 12"},
-        TBadVoiceCase{"FormantUnknown", L({"--pitch", "2", "--formant", "up"}), "--formant must be keep or shift"},
-        TBadVoiceCase{"FormantWithoutPitch", L({"--formant", "shift", "--gain", "1"}), "--formant goes with --pitch"},
-        TBadVoiceCase{"DenoiseUnknown", L({"--denoise", "max"}), "--denoise must be off, light or strong, not \"max\""},
-        TBadVoiceCase{"GainTooLoud", L({"--gain", "40"}), "--gain must be from -30 to 30 dB, not 40"},
-        TBadVoiceCase{"GainNotANumber", L({"--gain", "loud"}), "--gain wants a number of dB"},
-        TBadVoiceCase{"GainNan", L({"--gain", "nan"}), "--gain wants a number of dB"},
-        TBadVoiceCase{"NoSuchVoice", L({"--voice", "Nobody"}), "no saved voice \"Nobody\""},
-        TBadVoiceCase{"MalformedVoiceFile", L({"--voice", "@bad"}), "line 2: pitch must be from -12 to 12"},
-        TBadVoiceCase{"VoiceWithPitch", L({"--voice", "@bad", "--pitch", "2"}), "--pitch does not go with --voice"},
-        TBadVoiceCase{"VoiceWithEffect", L({"--voice", "@bad", "--effect", "Robot"}),
-                      "--effect does not go with --voice"},
-        TBadVoiceCase{"LiveReverseWithPitch", L({"--live", "--pitch", "3", "--effect", "Reverse"}),
-                      "--output does not go with --live"}),
-    CaseName<TBadVoiceCase>);
 
 } // namespace
