@@ -172,7 +172,7 @@ struct TStopCase
 {
     const char *Name;
     int Signal;
-    QStringList Voice; // the options that choose the effect or voice
+    QStringList Voice; // the options that choose the effect or voice; "@up" a voice file of an octave up
     std::vector<int16_t> (*Fed)();
     void (*Check)(const std::vector<int16_t> &AFed, const std::vector<int16_t> &AHeard, size_t AStart);
 };
@@ -239,9 +239,11 @@ TEST_P(LiveVoiceStopSignal, TheCommandLineFeedsTheMicrophoneUntilStopped)
 {
     const std::vector<int16_t> fed = GetParam().Fed();
     ASSERT_FALSE(fed.empty());
+    const TTestFolder folder;
+    const QString up = folder.Write(QStringLiteral("up.voice"), "Tonara voice 1\npitch=12\n");
     QProcess tonara;
     StartCommandLine(tonara, QStringList{QStringLiteral("--live"), QStringLiteral("--to"), QStringLiteral("mic")}
-                                 + GetParam().Voice);
+                                 + QStringList(GetParam().Voice).replaceInStrings(QStringLiteral("@up"), up));
     ASSERT_TRUE(FServer.StartRecording(QLatin1String(TVirtualMicrophone::SourceName)));
     FeedAndWait(fed);
     const std::vector<int16_t> heard = FServer.StopRecording();
@@ -261,6 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TStopCase{"SIGTERM", SIGTERM, {"--effect", "Child"}, ToneOf300Hz, PitchedUpByHalf},
                       TStopCase{"RobotSpeechSIGINT", SIGINT, {"--effect", "Robot"}, Speech, SpokenByTheRobot},
                       TStopCase{"PitchUpOctaveSIGINT", SIGINT, {"--pitch", "12"}, ToneOf300Hz, PitchedUpByOctave},
+                      TStopCase{"VoiceFileSIGTERM", SIGTERM, {"--voice", "@up"}, ToneOf300Hz, PitchedUpByOctave},
                       TStopCase{"VoiceAroundChildSIGTERM",
                                 SIGTERM,
                                 {"--pitch", "-12", "--denoise", "light", "--effect", "child"},
