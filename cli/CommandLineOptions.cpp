@@ -219,11 +219,12 @@ void TCommandLineOptions::SetValue(TVoice &AVoice, const QString &AKey, const QS
 void TCommandLineOptions::ParseVoice(const QString &AText)
 {
     // A saved voice by its name first; any other text is a voice file's path.
-    if (AppProductName.isEmpty())
-        ReadAppIdentity(Platform::ExecutablePath());
-    const TVoiceStore store;
     TVoice voice;
     try {
+        // The store's folder is named after the product, as the executable's version block says.
+        if (AppProductName.isEmpty())
+            ReadAppIdentity(Platform::ExecutablePath());
+        const TVoiceStore store;
         if (store.Contains(AText)) {
             voice = store.Load(AText);
             VoiceName = AText;
@@ -234,7 +235,9 @@ void TCommandLineOptions::ParseVoice(const QString &AText)
             Refuse(
                 Message("There is no saved voice \"%1\" and no voice file of that name (see --list-voices).", AText));
         }
-    } catch (const EVoiceError &error) {
+    } catch (const ECommandLineError &) {
+        throw;
+    } catch (const std::exception &error) {
         Refuse(QString::fromUtf8(error.what()));
     }
     Stages = voice.Stages;

@@ -201,6 +201,9 @@ void PitchedUpByHalf(const std::vector<int16_t> &, const std::vector<int16_t> &A
     EXPECT_NEAR(SoundAnalysis::DominantFrequency(AHeard, AStart + Rate / 5, AStart + Rate), 450, 8);
 }
 
+// The tones' voices shift their formants: kept formants hold a lone tone's
+// energy where it was, leaving the shifted tone far quieter than the threshold
+// at which the heard sound is taken to start.
 void PitchedUpByOctave(const std::vector<int16_t> &, const std::vector<int16_t> &AHeard, size_t AStart)
 {
     EXPECT_NEAR(SoundAnalysis::DominantFrequency(AHeard, AStart + Rate / 5, AStart + Rate), 600, 8);
@@ -240,7 +243,7 @@ TEST_P(LiveVoiceStopSignal, TheCommandLineFeedsTheMicrophoneUntilStopped)
     const std::vector<int16_t> fed = GetParam().Fed();
     ASSERT_FALSE(fed.empty());
     const TTestFolder folder;
-    const QString up = folder.Write(QStringLiteral("up.voice"), "Tonara voice 1\npitch=12\n");
+    const QString up = folder.Write(QStringLiteral("up.voice"), "Tonara voice 1\npitch=12\nformant=shift\n");
     QProcess tonara;
     StartCommandLine(tonara, QStringList{QStringLiteral("--live"), QStringLiteral("--to"), QStringLiteral("mic")}
                                  + QStringList(GetParam().Voice).replaceInStrings(QStringLiteral("@up"), up));
@@ -259,16 +262,18 @@ TEST_P(LiveVoiceStopSignal, TheCommandLineFeedsTheMicrophoneUntilStopped)
 
 INSTANTIATE_TEST_SUITE_P(
     Signals, LiveVoiceStopSignal,
-    ::testing::Values(TStopCase{"SIGINT", SIGINT, {"--effect", "Child"}, ToneOf300Hz, PitchedUpByHalf},
-                      TStopCase{"SIGTERM", SIGTERM, {"--effect", "Child"}, ToneOf300Hz, PitchedUpByHalf},
-                      TStopCase{"RobotSpeechSIGINT", SIGINT, {"--effect", "Robot"}, Speech, SpokenByTheRobot},
-                      TStopCase{"PitchUpOctaveSIGINT", SIGINT, {"--pitch", "12"}, ToneOf300Hz, PitchedUpByOctave},
-                      TStopCase{"VoiceFileSIGTERM", SIGTERM, {"--voice", "@up"}, ToneOf300Hz, PitchedUpByOctave},
-                      TStopCase{"VoiceAroundChildSIGTERM",
-                                SIGTERM,
-                                {"--pitch", "-12", "--denoise", "light", "--effect", "child"},
-                                ToneOf300Hz,
-                                PitchedDownOctaveThenUpByHalf}),
+    ::testing::Values(
+        TStopCase{"SIGINT", SIGINT, {"--effect", "Child"}, ToneOf300Hz, PitchedUpByHalf},
+        TStopCase{"SIGTERM", SIGTERM, {"--effect", "Child"}, ToneOf300Hz, PitchedUpByHalf},
+        TStopCase{"RobotSpeechSIGINT", SIGINT, {"--effect", "Robot"}, Speech, SpokenByTheRobot},
+        TStopCase{
+            "PitchUpOctaveSIGINT", SIGINT, {"--pitch", "12", "--formant", "shift"}, ToneOf300Hz, PitchedUpByOctave},
+        TStopCase{"VoiceFileSIGTERM", SIGTERM, {"--voice", "@up"}, ToneOf300Hz, PitchedUpByOctave},
+        TStopCase{"VoiceAroundChildSIGTERM",
+                  SIGTERM,
+                  {"--pitch", "-12", "--formant", "shift", "--denoise", "light", "--effect", "child"},
+                  ToneOf300Hz,
+                  PitchedDownOctaveThenUpByHalf}),
     [](const auto &AInfo) { return std::string(AInfo.param.Name); });
 
 TEST_F(LiveVoice, SwitchingTheEffectKeepsTheSoundGoing)

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                    EffectGraph(QStringLiteral("Robot"), 10, 2) + QStringLiteral(",volume=6dB")}),
     CaseName<TGraphCase>);
 
-class VoiceCommand : public ::testing::Test
+class VoiceToolCommand : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -94,7 +94,7 @@ protected:
     QString FOldFolder;
 };
 
-TEST_F(VoiceCommand, WithoutStagesEachEffectsCommandIsAsBefore)
+TEST_F(VoiceToolCommand, WithoutStagesEachEffectsCommandIsAsBefore)
 {
     for (const TEffectPreset &preset : EffectPresets()) {
         const TVoice voice{{}, QString::fromUtf8(preset.Item), 17, 5};
@@ -105,7 +105,7 @@ TEST_F(VoiceCommand, WithoutStagesEachEffectsCommandIsAsBefore)
     }
 }
 
-TEST_F(VoiceCommand, StagesKeepTheEffectsOptionAndQuoteTheGraph)
+TEST_F(VoiceToolCommand, StagesKeepTheEffectsOptionAndQuoteTheGraph)
 {
     const TVoice child = Stages(-3, TFormant::Keep, TDenoise::Off, 0, "Child");
     const QStringList arguments =
@@ -122,7 +122,7 @@ TEST_F(VoiceCommand, StagesKeepTheEffectsOptionAndQuoteTheGraph)
     EXPECT_EQ(VoiceFilterArguments(alone).constFirst(), QStringLiteral("-af"));
 }
 
-TEST_F(VoiceCommand, OnlyTheEffectChangesTheLength)
+TEST_F(VoiceToolCommand, OnlyTheEffectChangesTheLength)
 {
     EXPECT_EQ(VoiceLengthFactor(Stages(12, TFormant::Keep, TDenoise::Strong, 5)), 1.0);
     EXPECT_DOUBLE_EQ(VoiceLengthFactor(Stages(-12, TFormant::Keep, TDenoise::Off, 0, "Custom", 20, 2)), 0.5);
