@@ -5,7 +5,7 @@
 #include "audio/SoundDevices.h"
 #include "audio/SoundServerError.h"
 #include "audio/VirtualMicrophone.h"
-#include "effects/EffectPresets.h"
+#include "effects/VoiceGraph.h"
 
 TLiveSession::TLiveSession(QObject *AParent)
     : QObject(AParent)
@@ -21,7 +21,9 @@ TLiveSession::~TLiveSession()
 void TLiveSession::Start(const TLiveSettings &ASettings)
 {
     Stop();
-    const QString graph = LiveGraph(ASettings.Effect, ASettings.RatePosition, ASettings.TempoPosition);
+    const QString graph =
+        LiveGraph({ASettings.Stages, ASettings.Effect, ASettings.RatePosition, ASettings.TempoPosition});
+    FStages = ASettings.Stages;
     // Watched from before the input is chosen: an unplug in between is not missed.
     Watch();
     try {
@@ -58,17 +60,16 @@ void TLiveSession::Watch()
 
 void TLiveSession::SetEffect(const QString &AEffect, int ARatePosition, int ATempoPosition)
 {
-    FVoice.SetGraph(LiveGraph(AEffect, ARatePosition, ATempoPosition));
+    FVoice.SetGraph(LiveGraph({FStages, AEffect, ARatePosition, ATempoPosition}));
 }
 
-QString TLiveSession::LiveGraph(const QString &AEffect, int ARatePosition, int ATempoPosition)
+QString TLiveSession::LiveGraph(const TVoice &AVoice)
 {
-    if (!RunsLive(AEffect))
-        throw std::runtime_error(
-            QStringLiteral("\"%1\" needs the whole sound before it gives any: it cannot run live.")
-                .arg(AEffect)
-                .toStdString());
-    return EffectGraph(AEffect, ARatePosition, ATempoPosition);
+    if (AVoice.HasEffect() && !RunsLive(AVoice.EffectItem))
+        throw std::runtime_error(QStringLiteral("\"%1\" needs the whole sound before it gives any: it cannot run live.")
+                                     .arg(AVoice.EffectItem)
+                                     .toStdString());
+    return VoiceGraph(AVoice);
 }
 
 // The default input is fixed by name at the start, so the chain does not

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/LiveVoice.h"
+#include "effects/Voice.h"
 
 #include <QObject>
 #include <QString>
@@ -13,9 +14,10 @@ class TVirtualMicrophone;
 struct TLiveSettings
 {
     QString Input;                  // a source name; empty: the server's default input
-    QString Effect;                 // as the effect list spells it
+    QString Effect;                 // as the effect list spells it; empty: the stages alone
     int RatePosition = 10;          // "Custom" only
     int TempoPosition = 2;          // "Custom" only
+    TVoiceStages Stages;            // a voice's stages around the effect
     bool ToMicrophone = false;      // to "Tonara Microphone" instead of the speakers
 };
 
@@ -37,7 +39,8 @@ public:
     // Stops the chain and removes the virtual microphone.
     void Stop();
     bool Running() const { return FVoice.Running(); }
-    // Swaps the effect while running; raises for an effect that cannot run live.
+    // Swaps the effect while running, the stages kept; raises for an effect
+    // that cannot run live.
     void SetEffect(const QString &AEffect, int ARatePosition, int ATempoPosition);
 
     TLiveVoice &Voice() { return FVoice; }
@@ -54,8 +57,9 @@ private:
     std::unique_ptr<TSoundDeviceWatch> FWatch;
     QString FInput;
     quint32 FInputIndex = 0;
+    TVoiceStages FStages; // kept when the effect is swapped
 
-    static QString LiveGraph(const QString &AEffect, int ARatePosition, int ATempoPosition);
+    static QString LiveGraph(const TVoice &AVoice);
     void Watch();
     void ChooseInput(const QString &AInput);
     void InputRemoved(quint32 AIndex);

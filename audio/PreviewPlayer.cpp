@@ -1,9 +1,9 @@
 #include "audio/PreviewPlayer.h"
 
 #include "audio/SoundServerError.h"
-#include "effects/EffectPresets.h"
 #include "effects/ExternalTool.h"
 #include "effects/SoundInput.h"
+#include "effects/VoiceGraph.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -48,8 +48,8 @@ QStringList PreviewArguments(const QString &AInput, const TPreviewEffect &AEffec
         arguments << QStringLiteral("-ss") << MsAsSeconds(AStartMs);
     // The input is named absolutely, so "pipe:x" or "a:b.wav" stays a file name.
     arguments << QStringLiteral("-i") << QFileInfo(AInput).absoluteFilePath();
-    if (!AEffect.Item.isEmpty())
-        arguments << EffectFilterArguments(AEffect.Item, AEffect.RatePosition, AEffect.TempoPosition);
+    if (!AEffect.Item.isEmpty() || !AEffect.Stages.IsEmpty())
+        arguments << VoiceFilterArguments(AEffect.Voice());
     // Small packets: the first sound should not wait for a large write.
     arguments << QStringLiteral("-flush_packets") << QStringLiteral("1");
     arguments << AFormat.FfmpegArguments() << QStringLiteral("pipe:1");
@@ -146,9 +146,7 @@ qint64 TPreviewPlayer::PositionMs() const
 {
     const qint64 heardBytes = FOutput ? FOutput->HeardBytes() : FWrittenBytes;
     // The output of "Custom" runs faster or slower than the input.
-    const double factor = FEffect.Item.isEmpty()
-                              ? 1
-                              : EffectLengthFactor(FEffect.Item, FEffect.RatePosition, FEffect.TempoPosition);
+    const double factor = VoiceLengthFactor(FEffect.Voice());
     return FStreamStartMs + qint64(double(Format.MsForBytes(heardBytes)) / factor);
 }
 

@@ -3,6 +3,7 @@
 #include "audio/PcmFormat.h"
 #include "audio/PcmPipeSource.h"
 #include "audio/PulsePlaybackStream.h"
+#include "effects/Voice.h"
 
 #include <QObject>
 #include <QString>
@@ -10,13 +11,25 @@
 
 #include <memory>
 
-// The effect a preview plays: a list item and, for "Custom", the sliders. An
-// empty item plays the input as it is.
+// The effect a preview plays: a list item and, for "Custom", the sliders, with
+// a voice's stages around it. An empty item without stages plays the input as it is.
 struct TPreviewEffect
 {
+    // Not an aggregate, so that the stages may be left out of a braced list.
+    TPreviewEffect(const QString &AItem = QString(), int ARatePosition = 10, int ATempoPosition = 2,
+                   const TVoiceStages &AStages = {})
+        : Item(AItem)
+        , RatePosition(ARatePosition)
+        , TempoPosition(ATempoPosition)
+        , Stages(AStages)
+    {}
+
     QString Item;
     int RatePosition = 10;
     int TempoPosition = 2;
+    TVoiceStages Stages;
+
+    TVoice Voice() const { return {Stages, Item, RatePosition, TempoPosition}; }
 };
 
 // Plays an effect on a sound file while ffmpeg is still computing it: ffmpeg

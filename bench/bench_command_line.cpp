@@ -1,7 +1,8 @@
-// Compares one effect run through `tonara --effect` with the same ffmpeg
+// Compares one effect or voice run through `tonara` with the same ffmpeg
 // command run directly, on the same generated 60-second input, the two
 // alternating round by round. The last line is the ratio of the medians.
-// Run by hand: ./build/bench/bench_command_line [effect] [rounds]
+// Run by hand: ./build/bench/bench_command_line [effect | voice options...] [rounds]
+// e.g. bench_command_line --pitch 5 --denoise strong 7
 #include "platform/CommandLine.h"
 
 #include <QCoreApplication>
@@ -71,9 +72,20 @@ QString CommandOutput(const QProcessEnvironment &AEnvironment, const QString &AP
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments();
-    const QString effect = arguments.value(1, QStringLiteral("Robot"));
-    const int rounds = arguments.value(2, QStringLiteral("5")).toInt();
+    QStringList voice = QCoreApplication::arguments().mid(1);
+    // A number at the end is the rounds, unless it is an option's value ("--pitch 5").
+    bool isNumber = false;
+    const int lastNumber = voice.value(voice.size() - 1).toInt(&isNumber);
+    const bool roundsGiven = isNumber && !voice.value(voice.size() - 2).startsWith(QLatin1String("--"));
+    const int rounds = roundsGiven ? lastNumber : 5;
+    if (roundsGiven)
+        voice.removeLast();
+    // A bare name is an effect's; options ("--pitch 5") are passed on as they are.
+    if (voice.isEmpty())
+        voice = QStringList{QStringLiteral("Robot")};
+    if (!voice.constFirst().startsWith(QLatin1String("--")))
+        voice.prepend(QStringLiteral("--effect"));
+    const QString effect = voice.join(QLatin1Char(' '));
     const QString tonara = QStringLiteral(TONARA_EXECUTABLE);
 
     QTemporaryDir home;
@@ -91,8 +103,8 @@ int main(int argc, char *argv[])
     }
 
     // The very command tonara builds, run directly: same tool, same arguments, same output file.
-    const QString command = CommandOutput(
-        environment, tonara, {QStringLiteral("--effect"), effect, QStringLiteral("--print-command"), input});
+    const QString command =
+        CommandOutput(environment, tonara, voice + QStringList{QStringLiteral("--print-command"), input});
     QStringList direct = Platform::SplitCommandLine(command);
     if (direct.size() < 2) {
         std::fprintf(stderr, "tonara printed no command: %s\n", qPrintable(command));
@@ -100,13 +112,13 @@ int main(int argc, char *argv[])
     }
     const QString tool = direct.takeFirst();
     const QString workFile = direct.last();
-    std::printf("effect %s on a %d s WAV, %d rounds, alternating\ncommand: %s\n", qPrintable(effect), InputSeconds,
-                rounds, qPrintable(command));
+    std::printf("%s on a %d s WAV, %d rounds, alternating\ncommand: %s\n", qPrintable(effect), InputSeconds, rounds,
+                qPrintable(command));
 
     std::vector<double> viaTonara, viaTool, cpuTonara, cpuTool;
     for (int round = 0; round < rounds; ++round) {
         QFile::remove(workFile); // the command has no -y; tonara removes it itself
-        const TTimes t = TimedRun(environment, tonara, {QStringLiteral("--effect"), effect, input});
+        const TTimes t = TimedRun(environment, tonara, voice + QStringList{input});
         QFile::remove(workFile);
         const TTimes d = TimedRun(environment, tool, direct);
         if (t.Wall < 0 || d.Wall < 0) {

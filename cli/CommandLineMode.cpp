@@ -10,6 +10,8 @@
 #include "effects/EffectPresets.h"
 #include "effects/SaveTarget.h"
 #include "effects/SoundInput.h"
+#include "effects/VoiceGraph.h"
+#include "effects/VoiceStore.h"
 #include "identity/AppIdentity.h"
 #include "platform/ExecutableFolder.h"
 #include "platform/FileName.h"
@@ -30,6 +32,14 @@ int ListEffects()
     return 0;
 }
 
+int ListVoices()
+{
+    ReadAppIdentity(Platform::ExecutablePath());
+    for (const QString &name : TVoiceStore().Names())
+        PrintLine(stdout, name);
+    return 0;
+}
+
 int PrintVersion()
 {
     ReadAppIdentity(Platform::ExecutablePath());
@@ -40,8 +50,7 @@ int PrintVersion()
 int PrintCommands(const TCommandLineOptions &AOptions)
 {
     for (qsizetype i = 0; i < AOptions.Inputs.size(); ++i)
-        PrintLine(stdout, BuildEffectCommand(AOptions.ToolInput(i), AOptions.EffectItem, AOptions.RatePosition,
-                                             AOptions.TempoPosition));
+        PrintLine(stdout, BuildVoiceCommand(AOptions.ToolInput(i), AOptions.Voice()));
     return 0;
 }
 
@@ -73,6 +82,8 @@ int Carry(const TCommandLineOptions &AOptions, const QString &AProgram)
         return PrintVersion();
     case TCommandLineAction::ListEffects:
         return ListEffects();
+    case TCommandLineAction::ListVoices:
+        return ListVoices();
     case TCommandLineAction::PrintCommand:
         SetUpIdentity();
         return PrintCommands(AOptions);

@@ -3,17 +3,17 @@
 #include "audio/LiveEffects.h"
 #include "effects/BatchTargets.h"
 #include "effects/EffectPresets.h"
+#include "effects/VoiceFile.h"
+#include "effects/VoiceStore.h"
+#include "identity/AppIdentity.h"
+#include "platform/ExecutableFolder.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QThread>
 
 namespace {
-
-constexpr int RateMaximum = 100;
-constexpr int TempoMaximum = 200;
 
 QString Message(const char *AText, const QString &AArgument)
 {
@@ -59,8 +59,15 @@ TCommandLineOptions TCommandLineOptions::Parse(const QStringList &AArguments)
     const QCommandLineOption live(QStringLiteral("live"));
     const QCommandLineOption input(QStringLiteral("input"), QString(), QStringLiteral("source"));
     const QCommandLineOption to(QStringLiteral("to"), QString(), QStringLiteral("target"));
-    parser.addOptions({effect, rate, tempo, output, format, printCommand, listEffects, help, version, jobs, preview,
-                       record, device, live, input, to});
+    const QCommandLineOption pitch(QStringLiteral("pitch"), QString(), QStringLiteral("semitones"));
+    const QCommandLineOption formant(QStringLiteral("formant"), QString(), QStringLiteral("keep|shift"));
+    const QCommandLineOption denoise(QStringLiteral("denoise"), QString(), QStringLiteral("level"));
+    const QCommandLineOption gain(QStringLiteral("gain"), QString(), QStringLiteral("db"));
+    const QCommandLineOption voice(QStringLiteral("voice"), QString(), QStringLiteral("name"));
+    const QCommandLineOption listVoices(QStringLiteral("list-voices"));
+    parser.addOptions({effect,  rate,    tempo,   output, format, printCommand, listEffects, help,
+                       version, jobs,    preview, record, device, live,         input,       to,
+                       pitch,   formant, denoise, gain,   voice,  listVoices});
     // The parser wants a program name in front.
     if (!parser.parse(QStringList{QStringLiteral("tonara")} + AArguments))
         Refuse(parser.errorText());
@@ -78,9 +85,14 @@ TCommandLineOptions TCommandLineOptions::Parse(const QStringList &AArguments)
         options.Action = TCommandLineAction::ListEffects;
         return options;
     }
+    if (parser.isSet(listVoices)) {
+        options.Action = TCommandLineAction::ListVoices;
+        return options;
+    }
 
     if (parser.isSet(record)) {
-        for (const QCommandLineOption &other : {effect, rate, tempo, format, printCommand})
+        for (const QCommandLineOption &other :
+             {effect, rate, tempo, format, printCommand, pitch, formant, denoise, gain, voice})
             if (parser.isSet(other))
                 Refuse(Message("--%1 does not go with --record.", other.names().constLast()));
         if (!parser.positionalArguments().isEmpty())
@@ -91,16 +103,35 @@ TCommandLineOptions TCommandLineOptions::Parse(const QStringList &AArguments)
     }
     if (parser.isSet(device))
         Refuse(QStringLiteral("--device goes with --record only."));
-    if (!parser.isSet(effect))
-        Refuse(QStringLiteral("No effect given: name one with --effect (see --list-effects)."));
-    options.EffectItem = ParseEffect(parser.value(effect));
-    const bool custom = options.EffectItem == QLatin1String(CustomEffectItem);
-    if (!custom && (parser.isSet(rate) || parser.isSet(tempo)))
-        Refuse(Message("--rate and --tempo apply only to the effect \"%1\".", QLatin1String(CustomEffectItem)));
-    if (parser.isSet(rate))
-        options.RatePosition = ParsePosition(QStringLiteral("--rate"), parser.value(rate), RateMaximum);
-    if (parser.isSet(tempo))
-        options.TempoPosition = ParsePosition(QStringLiteral("--tempo"), parser.value(tempo), TempoMaximum);
+    const QList<QCommandLineOption> stageOptions{pitch, formant, denoise, gain};
+    if (parser.isSet(voice)) {
+        for (const QCommandLineOption &other : QList<QCommandLineOption>{effect, rate, tempo} + stageOptions)
+            if (parser.isSet(other))
+                Refuse(Message("--%1 does not go with --voice: the voice holds its own settings.",
+                               other.names().constLast()));
+        options.ParseVoice(parser.value(voice));
+    } else {
+        const bool anyStage =
+            std::any_of(stageOptions.begin(), stageOptions.end(),
+                        [&parser](const QCommandLineOption &AOption) { return parser.isSet(AOption); });
+        if (!parser.isSet(effect) && !anyStage)
+            Refuse(QStringLiteral("No effect given: name one with --effect (see --list-effects), or a voice with "
+                                  "--voice, --pitch, --denoise or --gain."));
+        if (parser.isSet(effect))
+            options.EffectItem = ParseEffect(parser.value(effect));
+        const bool custom = options.EffectItem == QLatin1String(CustomEffectItem);
+        if (!custom && (parser.isSet(rate) || parser.isSet(tempo)))
+            Refuse(Message("--rate and --tempo apply only to the effect \"%1\".", QLatin1String(CustomEffectItem)));
+        if (parser.isSet(formant) && !parser.isSet(pitch))
+            Refuse(QStringLiteral("--formant goes with --pitch."));
+        TVoice values = options.Voice();
+        for (const QCommandLineOption &option : QList<QCommandLineOption>{rate, tempo} + stageOptions)
+            if (parser.isSet(option))
+                SetValue(values, option.names().constLast(), parser.value(option));
+        options.RatePosition = values.RatePosition;
+        options.TempoPosition = values.TempoPosition;
+        options.Stages = values.Stages;
+    }
 
     if (parser.isSet(jobs))
         options.Jobs = ParseJobs(parser.value(jobs));
@@ -112,7 +143,7 @@ TCommandLineOptions TCommandLineOptions::Parse(const QStringList &AArguments)
                 Refuse(Message("--%1 does not go with --live.", other.names().constLast()));
         if (!options.Inputs.isEmpty())
             Refuse(QStringLiteral("--live takes no input files: it runs until Ctrl+C."));
-        if (!RunsLive(options.EffectItem))
+        if (!options.EffectItem.isEmpty() && !RunsLive(options.EffectItem))
             Refuse(Message("\"%1\" needs the whole sound before it gives any: it cannot run live.",
                            options.EffectItem));
         options.Action = TCommandLineAction::Live;
@@ -169,14 +200,58 @@ QString TCommandLineOptions::ParseEffect(const QString &AName)
 
 int TCommandLineOptions::ParsePosition(const QString &AName, const QString &AText, int AMaximum)
 {
-    static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
-    if (!integer.match(AText).hasMatch())
-        Refuse(QStringLiteral("%1 wants a whole number from 1 to %2, not \"%3\".").arg(AName).arg(AMaximum).arg(AText));
-    bool ok = false;
-    const qlonglong value = AText.toLongLong(&ok);
-    if (!ok || value < 1 || value > AMaximum)
-        Refuse(QStringLiteral("%1 must be from 1 to %2, not %3.").arg(AName).arg(AMaximum).arg(AText));
-    return int(value);
+    try {
+        return ParseWholeNumber(AName, AText, 1, AMaximum);
+    } catch (const EVoiceError &error) {
+        Refuse(QString::fromUtf8(error.what()));
+    }
+}
+
+void TCommandLineOptions::SetValue(TVoice &AVoice, const QString &AKey, const QString &AText)
+{
+    try {
+        SetVoiceValue(AVoice, AKey, AText, QStringLiteral("--") + AKey);
+    } catch (const EVoiceError &error) {
+        Refuse(QString::fromUtf8(error.what()));
+    }
+}
+
+void TCommandLineOptions::ParseVoice(const QString &AText)
+{
+    // A saved voice by its name first; any other text is a voice file's path.
+    TVoice voice;
+    try {
+        // The store's folder is named after the product, as the executable's version block says.
+        if (AppProductName.isEmpty())
+            ReadAppIdentity(Platform::ExecutablePath());
+        const TVoiceStore store;
+        if (store.Contains(AText)) {
+            voice = store.Load(AText);
+            VoiceName = AText;
+        } else if (QFileInfo(AText).isFile()) {
+            voice = VoiceFile::Read(AText);
+            VoiceName = QFileInfo(AText).completeBaseName();
+        } else {
+            Refuse(
+                Message("There is no saved voice \"%1\" and no voice file of that name (see --list-voices).", AText));
+        }
+    } catch (const ECommandLineError &) {
+        throw;
+    } catch (const std::exception &error) {
+        Refuse(QString::fromUtf8(error.what()));
+    }
+    Stages = voice.Stages;
+    EffectItem = voice.EffectItem;
+    RatePosition = voice.RatePosition;
+    TempoPosition = voice.TempoPosition;
+}
+
+QString TCommandLineOptions::Label() const
+{
+    // A voice's name may hold '/', which no file name can.
+    if (!VoiceName.isEmpty())
+        return QString(VoiceName).replace(QLatin1Char('/'), QLatin1Char('-'));
+    return EffectItem.isEmpty() ? QStringLiteral("Voice") : EffectItem;
 }
 
 int TCommandLineOptions::ParseJobs(const QString &AText)
@@ -198,7 +273,7 @@ void TCommandLineOptions::ResolveOutputs(const QString &AOutput, const QString &
         if (format != QLatin1String("wav") && format != QLatin1String("mp3"))
             Refuse(Message("--format must be wav or mp3, not \"%1\".", AFormat));
         try {
-            Outputs = BatchTargets(Inputs, EffectItem, target.absoluteFilePath(), format);
+            Outputs = BatchTargets(Inputs, Label(), target.absoluteFilePath(), format);
         } catch (const std::runtime_error &error) {
             Refuse(QString::fromUtf8(error.what()));
         }
@@ -242,25 +317,40 @@ void TCommandLineOptions::ParseRecord(const QString &ASeconds, const QString &AO
 QString TCommandLineOptions::UsageText(const QString &AProgram)
 {
     return QStringLiteral(
-               "Usage: %1 --effect NAME [--rate N] [--tempo N] [--output PATH [--format FMT]] INPUT...\n"
-               "   or: %1 --effect NAME [--rate N] [--tempo N] --print-command INPUT...\n"
-               "   or: %1 --preview --effect NAME [--rate N] [--tempo N] INPUT\n"
-               "   or: %1 --live --effect NAME [--rate N] [--tempo N] [--input SOURCE] [--to speakers|mic]\n"
+               "Usage: %1 VOICE [--output PATH [--format FMT]] INPUT...\n"
+               "   or: %1 VOICE --print-command INPUT...\n"
+               "   or: %1 --preview VOICE INPUT\n"
+               "   or: %1 --live VOICE [--input SOURCE] [--to speakers|mic]\n"
                "   or: %1 --record SECONDS --output FILE.wav [--device NAME]\n"
-               "   or: %1 --list-effects | --help | --version\n"
+               "   or: %1 --list-effects | --list-voices | --help | --version\n"
                "   or: %1 [FILE...]\n"
                "\n"
                "Without options Tonara opens its window, with each FILE (MP3 or WAV) in its list, the\n"
                "first one selected. With any option it runs without a window (the command-line mode)\n"
                "and applies a voice effect to each INPUT with ffmpeg, one after the other.\n"
                "\n"
+               "VOICE is --voice NAME|FILE, or an effect and a voice's stages, each optional but one needed:\n"
+               "  [--effect NAME [--rate N] [--tempo N]] [--pitch SEMITONES [--formant keep|shift]]\n"
+               "  [--denoise off|light|strong] [--gain DB]\n"
+               "Noise suppression comes first, then the pitch shift, then the effect, then the gain.\n"
+               "\n"
                "Options:\n"
                "  -e, --effect NAME   the effect, as --list-effects prints it (letter case does not matter)\n"
                "  -r, --rate N        \"Custom\" only: Rate slider position, 1 to 100 (default 10: rate x1)\n"
                "  -t, --tempo N       \"Custom\" only: Tempo slider position, 1 to 200 (default 2: tempo x1)\n"
+               "      --pitch SEMITONES  shift the pitch by -12 to 12 semitones, keeping the tempo\n"
+               "      --formant keep|shift  with --pitch: keep the voice's formants (default), so it\n"
+               "                      still sounds like the same person, or shift them with the pitch\n"
+               "      --denoise LEVEL  off (default), light or strong: noise suppression on the input\n"
+               "      --gain DB       output gain from -30 to 30 dB (default 0)\n"
+               "      --voice NAME|FILE  the voice saved under NAME (the data folder's Voices), else the\n"
+               "                      voice file FILE: \"Tonara voice 1\", then key=value lines (pitch,\n"
+               "                      formant, denoise, gain, effect, rate, tempo); no other VOICE option\n"
+               "      --list-voices   print the saved voices' names, one per line\n"
                "  -o, --output PATH   save each result: PATH ending in .wav (a copy) or .mp3 (converted)\n"
                "                      for a single INPUT, or an existing folder that receives\n"
-               "                      \"INPUT's name - EFFECT.wav\" for each INPUT; existing files are replaced\n"
+               "                      \"INPUT's name - EFFECT.wav\" for each INPUT (the voice's name for\n"
+               "                      --voice, \"Voice\" without an effect); existing files are replaced\n"
                "  -f, --format FMT    wav or mp3: format of the files saved into an --output folder (default wav)\n"
                "  -j, --jobs N        run up to N INPUTs at once (default 1; 0: one per processor); the\n"
                "                      lines below still come in the order of the INPUTs\n"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "effects/Voice.h"
+
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
@@ -9,6 +11,7 @@ enum class TCommandLineAction {
     Help,         // print the usage text
     Version,      // print the product name and version
     ListEffects,  // print the effect names in list order
+    ListVoices,   // print the saved voices' names
     PrintCommand, // print the tool's command line for each input, run nothing
     Run,          // apply the effect to each input in turn
     Preview,      // play the effect on one input, streamed, writing no file
@@ -37,13 +40,21 @@ public:
     // such as "pipe:x.wav" or "a:b.wav" is always read as the file of that name.
     QString ToolInput(qsizetype AIndex) const;
 
+    // The voice asked for, with its effect.
+    TVoice Voice() const { return {Stages, EffectItem, RatePosition, TempoPosition}; }
+    // What the results are named after: the voice's name, else the effect's,
+    // else "Voice".
+    QString Label() const;
+
     // The help text, AProgram as the name the user typed.
     static QString UsageText(const QString &AProgram);
 
     TCommandLineAction Action = TCommandLineAction::Run;
-    QString EffectItem;    // exactly as the effect list spells it
+    QString EffectItem;    // exactly as the effect list spells it; empty: the voice's stages alone
     int RatePosition = 10; // Rate slider, used by "Custom" only
     int TempoPosition = 2; // Tempo slider, used by "Custom" only
+    TVoiceStages Stages;   // --pitch, --formant, --denoise, --gain, or those of --voice
+    QString VoiceName;     // --voice: the saved voice's name or the file's base name
     int Jobs = 1;          // inputs run at once
     QStringList Inputs;    // as given
     QStringList Outputs;   // absolute path per input, or empty when nothing is saved
@@ -55,6 +66,8 @@ public:
 private:
     static int ParsePosition(const QString &AName, const QString &AText, int AMaximum);
     static QString ParseEffect(const QString &AName);
+    void ParseVoice(const QString &AText);
+    static void SetValue(TVoice &AVoice, const QString &AKey, const QString &AText);
     static int ParseJobs(const QString &AText);
     void ResolveOutputs(const QString &AOutput, const QString &AFormat);
     void ParseRecord(const QString &ASeconds, const QString &AOutput);

@@ -35,11 +35,12 @@ int RunLiveMode(const TCommandLineOptions &AOptions)
     settings.Effect = AOptions.EffectItem;
     settings.RatePosition = AOptions.RatePosition;
     settings.TempoPosition = AOptions.TempoPosition;
+    settings.Stages = AOptions.Stages;
     settings.ToMicrophone = AOptions.LiveToMicrophone;
     // Raises with the message for the user; nothing was changed then.
     session.Start(settings);
     PrintLine(stdout, QStringLiteral("Live: %1 from \"%2\" to %3. Ctrl+C stops.")
-                          .arg(settings.Effect, session.Input(),
+                          .arg(AOptions.Label(), session.Input(),
                                settings.ToMicrophone ? QStringLiteral("\"Tonara Microphone\"")
                                                      : QStringLiteral("the speakers")));
     const int code = loop.exec();

@@ -27,7 +27,8 @@ TPreviewRun::TPreviewRun(const TCommandLineOptions &AOptions) : FOptions(AOption
 int TPreviewRun::Run()
 {
     QTimer::singleShot(0, &FLoop, [this] {
-        FPlayer.Start(FOptions.ToolInput(0), {FOptions.EffectItem, FOptions.RatePosition, FOptions.TempoPosition});
+        FPlayer.Start(FOptions.ToolInput(0),
+                      {FOptions.EffectItem, FOptions.RatePosition, FOptions.TempoPosition, FOptions.Stages});
     });
     const int status = FLoop.exec();
     FPlayer.Stop();

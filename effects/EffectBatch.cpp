@@ -53,8 +53,9 @@ TEffectBatch::~TEffectBatch()
     RemoveWorkFiles();
 }
 
-void TEffectBatch::SetEffect(const QString &AItem, int ARatePosition, int ATempoPosition)
+void TEffectBatch::SetEffect(const QString &AItem, int ARatePosition, int ATempoPosition, const TVoiceStages &AStages)
 {
+    FStages = AStages;
     FEffectItem = AItem;
     FRatePosition = ARatePosition;
     FTempoPosition = ATempoPosition;
@@ -142,7 +143,8 @@ void TEffectBatch::StartItem(TSlot &ASlot, int AIndex)
     ASlot.Index = AIndex;
     emit ItemStarted(AIndex);
     try {
-        ASlot.Run->Start({FItems.at(AIndex).Input, FEffectItem, FRatePosition, FTempoPosition, ASlot.WorkFile});
+        ASlot.Run->Start({FItems.at(AIndex).Input, FEffectItem, FRatePosition, FTempoPosition, ASlot.WorkFile},
+                         FStages);
     } catch (const std::exception &error) {
         FinishItem(ASlot, TRunOutcome::Error, QString::fromUtf8(error.what()));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/RunOutcome.h"
+#include "effects/Voice.h"
 
 #include <QList>
 #include <QObject>
@@ -35,8 +36,9 @@ public:
     // files go. Nothing is reported then.
     ~TEffectBatch() override;
 
-    // The effect as the list names it, with the Custom sliders' positions.
-    void SetEffect(const QString &AItem, int ARatePosition, int ATempoPosition);
+    // The effect as the list names it, with the Custom sliders' positions and
+    // a voice's stages around it.
+    void SetEffect(const QString &AItem, int ARatePosition, int ATempoPosition, const TVoiceStages &AStages = {});
     // How many inputs run at once; at least one.
     void SetJobs(int AJobs);
     int Jobs() const { return FJobs; }
@@ -77,6 +79,7 @@ private:
     QString FEffectItem;
     int FRatePosition = 10;
     int FTempoPosition = 2;
+    TVoiceStages FStages;
     int FJobs = 1;
     QString FWorkFileBase;
     QList<TBatchItem> FItems;

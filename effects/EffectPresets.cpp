@@ -104,12 +104,19 @@ QString BuildEffectCommand(const QString &AInputPath, const QString &AItemText, 
 {
     const TEffectPreset &preset = PresetFor(AItemText);
     const QString graph = GraphOf(preset, ARatePosition, ATempoPosition);
+    return FilterCommand(AInputPath, QLatin1String(preset.Option),
+                         preset.Quoted ? Platform::QuoteArgument(graph) : graph, AOutputPath);
+}
+
+QString FilterCommand(const QString &AInputPath, const QString &AOption, const QString &AGraphArgument,
+                      const QString &AOutputPath)
+{
     // Paths go in double quotes; a quote or trailing backslash in a name is
     // escaped so that the split gives the name back unchanged.
     using Platform::QuoteArgument;
     return QLatin1String(ExternalToolProgram) + QStringLiteral(" -i ") + QuoteArgument(AInputPath) + QLatin1Char(' ')
-           + QLatin1String(preset.Option) + QLatin1Char(' ') + (preset.Quoted ? QuoteArgument(graph) : graph)
-           + QStringLiteral(" ") + QuoteArgument(AOutputPath.isEmpty() ? WorkFile() : AOutputPath);
+           + AOption + QLatin1Char(' ') + AGraphArgument + QLatin1Char(' ')
+           + QuoteArgument(AOutputPath.isEmpty() ? WorkFile() : AOutputPath);
 }
 
 QStringList EffectFilterArguments(const QString &AItemText, int ARatePosition, int ATempoPosition)

@@ -48,6 +48,11 @@ QString EffectGraph(const QString &AItemText, int ARatePosition, int ATempoPosit
 QString BuildEffectCommand(const QString &AInputPath, const QString &AItemText, int ARatePosition, int ATempoPosition,
                            const QString &AOutputPath = QString());
 
+// The tool's command line "ffmpeg -i INPUT OPTION GRAPH OUTPUT", AGraphArgument
+// as it goes on the line (quoted or not), the paths quoted; AOutputPath empty: WorkFile().
+QString FilterCommand(const QString &AInputPath, const QString &AOption, const QString &AGraphArgument,
+                      const QString &AOutputPath);
+
 // The option and filter graph of the effect AItemText as two separate
 // arguments (no quoting), for a tool started with an argument list.
 QStringList EffectFilterArguments(const QString &AItemText, int ARatePosition, int ATempoPosition);

@@ -1,9 +1,9 @@
 #include "effects/EffectRun.h"
 
-#include "effects/EffectPresets.h"
 #include "effects/OverwriteQuestion.h"
 #include "effects/RunFacts.h"
 #include "effects/SourceForRun.h"
+#include "effects/VoiceGraph.h"
 #include "process/ProcessRunner.h"
 
 #include <QFile>
@@ -29,13 +29,13 @@ TEffectRun::TEffectRun(QObject *AParent)
 
 TEffectRun::~TEffectRun() = default;
 
-void TEffectRun::Start(const TEffectJob &AJob)
+void TEffectRun::Start(const TEffectJob &AJob, const TVoiceStages &AStages)
 {
     const QString source = SourceForRun(AJob.Input, AJob.WorkFile);
     // The tool is not told to replace its output: a result of an earlier run goes first.
     QFile::remove(AJob.WorkFile);
-    FRunner->SetCommandLine(
-        BuildEffectCommand(source, AJob.EffectItem, AJob.RatePosition, AJob.TempoPosition, AJob.WorkFile));
+    const TVoice voice{AStages, AJob.EffectItem, AJob.RatePosition, AJob.TempoPosition};
+    FRunner->SetCommandLine(BuildVoiceCommand(source, voice, AJob.WorkFile));
     FRunner->Execute();
     FJob = AJob;
     FAbortRequested = false;
@@ -43,7 +43,7 @@ void TEffectRun::Start(const TEffectJob &AJob)
     FStartError.clear();
     FReason.clear();
     FProgress.Reset();
-    FProgress.SetLengthFactor(EffectLengthFactor(AJob.EffectItem, AJob.RatePosition, AJob.TempoPosition));
+    FProgress.SetLengthFactor(VoiceLengthFactor(voice));
 }
 
 void TEffectRun::Stop()

@@ -2,6 +2,7 @@
 
 #include "effects/FfmpegProgress.h"
 #include "effects/RunOutcome.h"
+#include "effects/Voice.h"
 #include "process/ProcessRunnerTypes.h"
 
 #include <QObject>
@@ -43,7 +44,9 @@ public:
     // input is the work file itself, a copy of it is read instead. Raises
     // std::exception when the run cannot be started (the copy failed, the
     // runner refused); nothing is reported then and the run is not running.
-    void Start(const TEffectJob &AJob);
+    // AStages: a voice's stages around the effect (an empty EffectItem: the
+    // stages alone).
+    void Start(const TEffectJob &AJob, const TVoiceStages &AStages = {});
 
     // Asks the run to end; returns at once. Finished follows: "Aborted" when
     // the tool had written sound, "Error" when it had not.

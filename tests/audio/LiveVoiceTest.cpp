@@ -260,7 +260,7 @@ struct TStopCase
 {
     const char *Name;
     int Signal;
-    const char *Effect;
+    QStringList Voice; // the options that choose the effect or voice; "@up" a voice file of an octave up
     std::vector<int16_t> (*Fed)();
     void (*Check)(const std::vector<int16_t> &AFed, const std::vector<int16_t> &AHeard, size_t AStart);
 };
@@ -287,6 +287,19 @@ std::vector<int16_t> Speech()
 void PitchedUpByHalf(const std::vector<int16_t> &, const std::vector<int16_t> &AHeard, size_t AStart)
 {
     EXPECT_NEAR(SoundAnalysis::DominantFrequency(AHeard, AStart + Rate / 5, AStart + Rate), 450, 8);
+}
+
+// The tones' voices shift their formants: kept formants hold a lone tone's
+// energy where it was, leaving the shifted tone far quieter than the threshold
+// at which the heard sound is taken to start.
+void PitchedUpByOctave(const std::vector<int16_t> &, const std::vector<int16_t> &AHeard, size_t AStart)
+{
+    EXPECT_NEAR(SoundAnalysis::DominantFrequency(AHeard, AStart + Rate / 5, AStart + Rate), 600, 8);
+}
+
+void PitchedDownOctaveThenUpByHalf(const std::vector<int16_t> &, const std::vector<int16_t> &AHeard, size_t AStart)
+{
+    EXPECT_NEAR(SoundAnalysis::DominantFrequency(AHeard, AStart + Rate / 5, AStart + Rate), 225, 8);
 }
 
 // The robot effect zeroes every spectrum's phases in windows 128 samples apart,
@@ -317,8 +330,11 @@ TEST_P(LiveVoiceStopSignal, TheCommandLineFeedsTheMicrophoneUntilStopped)
 {
     const std::vector<int16_t> fed = GetParam().Fed();
     ASSERT_FALSE(fed.empty());
+    const TTestFolder folder;
+    const QString up = folder.Write(QStringLiteral("up.voice"), "Tonara voice 1\npitch=12\nformant=shift\n");
     QProcess tonara;
-    StartCommandLine(tonara, LiveArguments(QString::fromUtf8(GetParam().Effect), true));
+    StartCommandLine(tonara, QStringList{QStringLiteral("--live"), QStringLiteral("--to"), QStringLiteral("mic")}
+                                 + QStringList(GetParam().Voice).replaceInStrings(QStringLiteral("@up"), up));
     ASSERT_TRUE(FServer.StartRecording(QLatin1String(TVirtualMicrophone::SourceName)));
     FeedAndWait(fed);
     const std::vector<int16_t> heard = FServer.StopRecording();
@@ -332,11 +348,21 @@ TEST_P(LiveVoiceStopSignal, TheCommandLineFeedsTheMicrophoneUntilStopped)
     EXPECT_TRUE(MicrophoneGone());
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, LiveVoiceStopSignal,
-                         ::testing::Values(TStopCase{"SIGINT", SIGINT, "Child", ToneOf300Hz, PitchedUpByHalf},
-                                           TStopCase{"SIGTERM", SIGTERM, "Child", ToneOf300Hz, PitchedUpByHalf},
-                                           TStopCase{"RobotSpeechSIGINT", SIGINT, "Robot", Speech, SpokenByTheRobot}),
-                         [](const auto &AInfo) { return std::string(AInfo.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Signals, LiveVoiceStopSignal,
+    ::testing::Values(
+        TStopCase{"SIGINT", SIGINT, {"--effect", "Child"}, ToneOf300Hz, PitchedUpByHalf},
+        TStopCase{"SIGTERM", SIGTERM, {"--effect", "Child"}, ToneOf300Hz, PitchedUpByHalf},
+        TStopCase{"RobotSpeechSIGINT", SIGINT, {"--effect", "Robot"}, Speech, SpokenByTheRobot},
+        TStopCase{
+            "PitchUpOctaveSIGINT", SIGINT, {"--pitch", "12", "--formant", "shift"}, ToneOf300Hz, PitchedUpByOctave},
+        TStopCase{"VoiceFileSIGTERM", SIGTERM, {"--voice", "@up"}, ToneOf300Hz, PitchedUpByOctave},
+        TStopCase{"VoiceAroundChildSIGTERM",
+                  SIGTERM,
+                  {"--pitch", "-12", "--formant", "shift", "--denoise", "light", "--effect", "child"},
+                  ToneOf300Hz,
+                  PitchedDownOctaveThenUpByHalf}),
+    [](const auto &AInfo) { return std::string(AInfo.param.Name); });
 
 TEST_F(LiveVoice, SwitchingTheEffectKeepsTheSoundGoing)
 {

@@ -9,6 +9,7 @@
 #include "platform/RestartScript.h"
 #include "support/CaseName.h"
 #include "support/SoundInputs.h"
+#include "support/ToolRun.h"
 #include "support/WaitFor.h"
 
 #include <QDeadlineTimer>
@@ -32,25 +33,6 @@ namespace {
 
 // A name no shell and no command-line split may touch.
 const QString AwkwardName = QStringLiteral("it's \"a\" $HOME & ü");
-
-struct TToolResult
-{
-    int ExitCode = -1;
-    QString Out;
-    QString Err;
-};
-
-TToolResult RunProgram(QProcess &AProcess, const QString &AProgram, const QStringList &AArguments, int ATimeoutMs)
-{
-    AProcess.start(AProgram, AArguments);
-    if (!AProcess.waitForFinished(ATimeoutMs)) {
-        AProcess.kill();
-        AProcess.waitForFinished();
-        return {-1, QString(), QStringLiteral("timed out")};
-    }
-    return {AProcess.exitStatus() == QProcess::NormalExit ? AProcess.exitCode() : -1,
-            QString::fromUtf8(AProcess.readAllStandardOutput()), QString::fromUtf8(AProcess.readAllStandardError())};
-}
 
 // The process ids of the children of APid, over all of its threads.
 QList<qint64> ChildrenOf(qint64 APid)
@@ -79,6 +61,9 @@ protected:
         ASSERT_TRUE(SoundInputs::Make(Input(QStringLiteral("voice.mp3")), 2));
         ASSERT_TRUE(SoundInputs::Make(Input(AwkwardName + QStringLiteral(".wav")), 2));
         ASSERT_TRUE(SoundInputs::Make(Input(QStringLiteral("long.wav")), 20));
+        QFile bad(Input(QStringLiteral("bad.voice")));
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write("Tonara voice 1\npitch=20\n");
     }
 
     static void TearDownTestSuite()
@@ -98,10 +83,7 @@ protected:
     {
         ASSERT_TRUE(FHome.isValid());
         ASSERT_TRUE(QDir(FHome.path()).mkdir(QStringLiteral("out")));
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), FHome.filePath(QStringLiteral("data")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), FHome.filePath(QStringLiteral("config")));
-        FTonara.setProcessEnvironment(environment);
+        FTonara.setProcessEnvironment(EnvironmentWithHome(FHome));
     }
 
     TToolResult Tonara(const QStringList &AArguments)
@@ -147,7 +129,7 @@ TEST_F(CommandLineMode, HelpAndVersion)
 {
     const TToolResult help = Tonara({QStringLiteral("--help")});
     EXPECT_EQ(help.ExitCode, 0);
-    EXPECT_TRUE(help.Out.startsWith(QStringLiteral("Usage: tonara --effect NAME"))) << help.Out.toStdString();
+    EXPECT_TRUE(help.Out.startsWith(QStringLiteral("Usage: tonara VOICE "))) << help.Out.toStdString();
     EXPECT_EQ(Tonara({QStringLiteral("-h")}).Out, help.Out);
 
     const TToolResult version = Tonara({QStringLiteral("--version")});
@@ -181,7 +163,8 @@ TEST_F(CommandLineMode, PrintsTheCommandOfEachInputAndRunsNothing)
 struct TUsageCase
 {
     const char *Name;
-    QStringList Arguments; // "@in" stands for an existing input, "@out/" for the output folder
+    QStringList Arguments; // "@in" stands for an existing input, "@out/" for the output folder,
+                           // "@bad" for a malformed voice file
     const char *Message;   // part of what standard error must say
 };
 
@@ -200,6 +183,7 @@ TEST_P(CommandLineUsage, RefusesWithAMessageAndRunsNothing)
         arguments << QString(argument)
                          .replace(QStringLiteral("@in2"), Input(QStringLiteral("voice.mp3")))
                          .replace(QStringLiteral("@in"), Input(QStringLiteral("tone.wav")))
+                         .replace(QStringLiteral("@bad"), Input(QStringLiteral("bad.voice")))
                          .replace(QStringLiteral("@out/"), FHome.filePath(QStringLiteral("out")) + QLatin1Char('/'));
     const TToolResult result = Tonara(arguments);
     EXPECT_EQ(result.ExitCode, 2);
@@ -259,7 +243,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "--format applies only to an --output folder"},
         TUsageCase{"LiveReverse", L({"--live", "--effect", "Reverse"}), "\"Reverse\" needs the whole sound"},
         TUsageCase{"LiveWithInputFile", L({"--live", "--effect", "Robot", "@in"}), "--live takes no input files"},
-        TUsageCase{"LiveWithPreview", L({"--live", "--preview", "--effect", "Robot"}), "--preview does not go with --live"},
+        TUsageCase{"LiveWithPreview", L({"--live", "--preview", "--effect", "Robot"}),
+                   "--preview does not go with --live"},
         TUsageCase{"LiveToNowhere", L({"--live", "--effect", "Robot", "--to", "phone"}),
                    "--to must be speakers or mic, not \"phone\""},
         TUsageCase{"ToWithoutLive", L({"--effect", "Robot", "--to", "mic", "@in"}), "apply only to --live"},
@@ -279,7 +264,27 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"PreviewWithOutput", L({"--preview", "--effect", "Robot", "--output", "@out/x.wav", "@in"}),
                    "--preview saves nothing"},
         TUsageCase{"PreviewOfTwoInputs", L({"--preview", "--effect", "Robot", "@in", "@in2"}),
-                   "--preview plays one INPUT"}),
+                   "--preview plays one INPUT"},
+        TUsageCase{"PitchTooHigh", L({"--pitch", "13", "@in"}), "--pitch must be from -12 to 12, not 13"},
+        TUsageCase{"PitchTooLow", L({"--pitch=-13", "@in"}), "--pitch must be from -12 to 12, not -13"},
+        TUsageCase{"PitchFraction", L({"--pitch", "1.5", "@in"}), "--pitch wants a whole number from -12 to 12"},
+        TUsageCase{"FormantUnknown", L({"--pitch", "2", "--formant", "up", "@in"}), "--formant must be keep or shift"},
+        TUsageCase{"FormantWithoutPitch", L({"--formant", "shift", "--gain", "1", "@in"}),
+                   "--formant goes with --pitch"},
+        TUsageCase{"DenoiseUnknown", L({"--denoise", "max", "@in"}),
+                   "--denoise must be off, light or strong, not \"max\""},
+        TUsageCase{"GainTooLoud", L({"--gain", "40", "@in"}), "--gain must be from -30 to 30 dB, not 40"},
+        TUsageCase{"GainNotANumber", L({"--gain", "loud", "@in"}), "--gain wants a number of dB"},
+        TUsageCase{"GainNan", L({"--gain", "nan", "@in"}), "--gain wants a number of dB"},
+        TUsageCase{"NoSuchVoice", L({"--voice", "Nobody", "@in"}), "no saved voice \"Nobody\""},
+        TUsageCase{"MalformedVoiceFile", L({"--voice", "@bad", "@in"}), "line 2: pitch must be from -12 to 12"},
+        TUsageCase{"VoiceWithPitch", L({"--voice", "@bad", "--pitch", "2", "@in"}), "--pitch does not go with --voice"},
+        TUsageCase{"VoiceWithEffect", L({"--voice", "@bad", "--effect", "Robot", "@in"}),
+                   "--effect does not go with --voice"},
+        TUsageCase{"LiveReverseWithPitch", L({"--live", "--pitch", "3", "--effect", "Reverse"}),
+                   "\"Reverse\" needs the whole sound"},
+        TUsageCase{"RecordWithAVoice", L({"--record", "2", "--pitch", "3", "--output", "@out/r.wav"}),
+                   "--pitch does not go with --record"}),
     CaseName<TUsageCase>);
 
 TEST_F(CommandLineMode, SavesTheResultAsWavOrMp3ByTheOutputsExtension)

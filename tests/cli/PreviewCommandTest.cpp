@@ -25,9 +25,15 @@ protected:
 
     void StartPreview(const QString &AInput, const QString &AEffect)
     {
+        StartPreviewOf(AInput, {QStringLiteral("--effect"), AEffect});
+    }
+
+    // AVoice: the options that choose the effect or voice.
+    void StartPreviewOf(const QString &AInput, const QStringList &AVoice)
+    {
         ASSERT_TRUE(FServer.StartRecording());
         FTonara.start(QStringLiteral(TONARA_EXECUTABLE),
-                      {QStringLiteral("--preview"), QStringLiteral("--effect"), AEffect, AInput});
+                      QStringList{QStringLiteral("--preview")} + AVoice + QStringList{AInput});
         ASSERT_TRUE(FTonara.waitForStarted(10000));
     }
 
@@ -52,6 +58,22 @@ TEST_F(PreviewCommand, PlaysToTheInputsEndAndExitsWithZero)
     EXPECT_NEAR(SoundAnalysis::DominantFrequency(heard, *start + 4410, *start + 30000), 440, 3);
     EXPECT_GT(SoundAnalysis::Rms(heard, *start + 55000, *start + 60000), 1000);
     EXPECT_FALSE(QFileInfo::exists(FFolder.FilePath(QStringLiteral("data/Quillaby/Tonara/output.wav"))));
+}
+
+TEST_F(PreviewCommand, PlaysAVoiceAtItsPitchAndSpeed)
+{
+    const QString tone = FFolder.FilePath(QStringLiteral("tone.wav"));
+    ASSERT_TRUE(SoundInputs::Make(tone, 1.5));
+    StartPreviewOf(tone, {QStringLiteral("--pitch"), QStringLiteral("-12"), QStringLiteral("--formant"),
+                          QStringLiteral("shift"), QStringLiteral("--gain"), QStringLiteral("-6")});
+    ASSERT_TRUE(FTonara.waitForFinished(60000));
+    const std::vector<int16_t> heard = FServer.StopRecording();
+
+    EXPECT_EQ(FTonara.exitCode(), 0) << FTonara.readAllStandardError().toStdString();
+    const auto start = SoundAnalysis::FirstLoudSample(heard, 500);
+    ASSERT_TRUE(start.has_value());
+    EXPECT_NEAR(SoundAnalysis::DominantFrequency(heard, *start + 8820, *start + 50000), 220, 3);
+    EXPECT_GT(SoundAnalysis::Rms(heard, *start + 55000, *start + 60000), 500) << "all of it was heard";
 }
 
 // Ctrl+C (and a SIGTERM) silence it and exit with 128 + the signal's number.

@@ -1,0 +1,83 @@
+#include "effects/VoiceGraph.h"
+
+#include "effects/EffectPresets.h"
+#include "platform/CommandLine.h"
+
+#include <cmath>
+
+namespace {
+
+QString DenoiseGraph(TDenoise ADenoise)
+{
+    // afftdn's fixed noise floor: its own noise tracking hardly reduces steady
+    // noise, while a floor at or above the noise takes it down by nr dB. The
+    // strong setting lowers white noise at 10 dB below speech by about 24 dB
+    // and speech by under 1 dB.
+    switch (ADenoise) {
+    case TDenoise::Off:
+        break;
+    case TDenoise::Light:
+        return QStringLiteral("afftdn=nr=12:nf=-30");
+    case TDenoise::Strong:
+        return QStringLiteral("afftdn=nr=24:nf=-20");
+    }
+    return QString();
+}
+
+QString PitchGraph(int ASemitones, TFormant AFormant)
+{
+    const QString shift = QStringLiteral("rubberband=pitch=") + FormatEffectNumber(std::pow(2.0, ASemitones / 12.0))
+                          + QStringLiteral(":formant=")
+                          + (AFormant == TFormant::Keep ? QStringLiteral("preserved") : QStringLiteral("shifted"));
+    // rubberband drops the samples still inside it at the end (up to 70 ms
+    // going up an octave). The input is padded with silence and the result cut
+    // to the input's length by mixing it with a muted copy of the input, which
+    // ends when the input does.
+    return QStringLiteral("asplit[voice_in][voice_len];[voice_in]apad=pad_dur=0.5,") + shift
+           + QStringLiteral("[voice_pitched];[voice_len]volume=0[voice_mute];"
+                            "[voice_pitched][voice_mute]amix=inputs=2:duration=shortest:normalize=0");
+}
+
+} // namespace
+
+QString VoiceGraph(const TVoice &AVoice)
+{
+    const TVoiceStages &stages = AVoice.Stages;
+    if (stages.IsEmpty() && AVoice.HasEffect())
+        return EffectGraph(AVoice.EffectItem, AVoice.RatePosition, AVoice.TempoPosition);
+    QStringList chain;
+    if (stages.Denoise != TDenoise::Off)
+        chain << DenoiseGraph(stages.Denoise);
+    if (stages.PitchSemitones != 0)
+        chain << PitchGraph(stages.PitchSemitones, stages.Formant);
+    if (AVoice.HasEffect())
+        chain << EffectGraph(AVoice.EffectItem, AVoice.RatePosition, AVoice.TempoPosition);
+    if (stages.GainDb != 0)
+        chain << QStringLiteral("volume=") + FormatEffectNumber(stages.GainDb) + QStringLiteral("dB");
+    return chain.isEmpty() ? QStringLiteral("anull") : chain.join(QLatin1Char(','));
+}
+
+QStringList VoiceFilterArguments(const TVoice &AVoice)
+{
+    if (AVoice.Stages.IsEmpty() && AVoice.HasEffect())
+        return EffectFilterArguments(AVoice.EffectItem, AVoice.RatePosition, AVoice.TempoPosition);
+    const QString option =
+        AVoice.HasEffect() ? EffectFilterArguments(AVoice.EffectItem, 10, 2).constFirst() : QStringLiteral("-af");
+    return {option, VoiceGraph(AVoice)};
+}
+
+QString BuildVoiceCommand(const QString &AInputPath, const TVoice &AVoice, const QString &AOutputPath)
+{
+    if (AVoice.Stages.IsEmpty() && AVoice.HasEffect())
+        return BuildEffectCommand(AInputPath, AVoice.EffectItem, AVoice.RatePosition, AVoice.TempoPosition,
+                                  AOutputPath);
+    // The graph always goes in double quotes: the stages' labels and the
+    // effects' own quotes and blanks survive the split.
+    const QStringList filter = VoiceFilterArguments(AVoice);
+    return FilterCommand(AInputPath, filter.at(0), Platform::QuoteArgument(filter.at(1)), AOutputPath);
+}
+
+double VoiceLengthFactor(const TVoice &AVoice)
+{
+    return AVoice.HasEffect() ? EffectLengthFactor(AVoice.EffectItem, AVoice.RatePosition, AVoice.TempoPosition) : 1;
+}

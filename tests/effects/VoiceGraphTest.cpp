@@ -1,0 +1,131 @@
+#include "effects/EffectPresets.h"
+#include "effects/VoiceGraph.h"
+#include "identity/AppIdentity.h"
+#include "platform/CommandLine.h"
+#include "support/AudioFiles.h"
+#include "support/CaseName.h"
+#include "support/TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include "support/QtPrinters.h"
+
+namespace {
+
+const QString PitchUpOctave =
+    QStringLiteral("asplit[voice_in][voice_len];[voice_in]apad=pad_dur=0.5,rubberband=pitch=2:formant=preserved"
+                   "[voice_pitched];[voice_len]volume=0[voice_mute];"
+                   "[voice_pitched][voice_mute]amix=inputs=2:duration=shortest:normalize=0");
+
+struct TGraphCase
+{
+    const char *Name;
+    TVoice Voice;
+    QString Graph;
+};
+
+void PrintTo(const TGraphCase &ACase, std::ostream *AOut)
+{
+    *AOut << ACase.Name;
+}
+
+TVoice Stages(int APitch, TFormant AFormant, TDenoise ADenoise, double AGain, const char *AEffect = "", int ARate = 10,
+              int ATempo = 2)
+{
+    return {{APitch, AFormant, ADenoise, AGain}, QString::fromUtf8(AEffect), ARate, ATempo};
+}
+
+class VoiceGraphOf : public ::testing::TestWithParam<TGraphCase>
+{};
+
+TEST_P(VoiceGraphOf, StagesInTheirOrder)
+{
+    EXPECT_EQ(VoiceGraph(GetParam().Voice), GetParam().Graph);
+}
+
+// The graphs are run too: a typo in a filter's option shows up here, not at a user's.
+TEST_P(VoiceGraphOf, RunsInTheTool)
+{
+    TTestFolder folder;
+    const QString input = folder.FilePath(QStringLiteral("in.wav"));
+    ASSERT_TRUE(WriteSineWav(input, 1));
+    QStringList arguments = Platform::SplitCommandLine(
+        BuildVoiceCommand(input, GetParam().Voice, folder.FilePath(QStringLiteral("out.wav"))));
+    arguments.removeFirst();
+    const TFfmpegRun run = RunFfmpeg(QStringList{QStringLiteral("-v"), QStringLiteral("error")} + arguments);
+    EXPECT_EQ(run.ExitCode, 0) << run.Output.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Voices, VoiceGraphOf,
+    ::testing::Values(
+        TGraphCase{"Nothing", Stages(0, TFormant::Keep, TDenoise::Off, 0), QStringLiteral("anull")},
+        TGraphCase{"UpOctave", Stages(12, TFormant::Keep, TDenoise::Off, 0), PitchUpOctave},
+        TGraphCase{
+            "DownOctaveShifted", Stages(-12, TFormant::Shift, TDenoise::Off, 0),
+            QString(PitchUpOctave)
+                .replace(QStringLiteral("pitch=2:formant=preserved"), QStringLiteral("pitch=0.5:formant=shifted"))},
+        TGraphCase{
+            "OneSemitone", Stages(1, TFormant::Keep, TDenoise::Off, 0),
+            QString(PitchUpOctave).replace(QStringLiteral("pitch=2:"), QStringLiteral("pitch=1.0594630943593:"))},
+        TGraphCase{"DenoiseLight", Stages(0, TFormant::Keep, TDenoise::Light, 0),
+                   QStringLiteral("afftdn=nr=12:nf=-30")},
+        TGraphCase{"DenoiseStrong", Stages(0, TFormant::Keep, TDenoise::Strong, 0),
+                   QStringLiteral("afftdn=nr=24:nf=-20")},
+        TGraphCase{"GainDown", Stages(0, TFormant::Keep, TDenoise::Off, -4.5), QStringLiteral("volume=-4.5dB")},
+        TGraphCase{"EffectAlone", Stages(0, TFormant::Shift, TDenoise::Off, 0, "Phaser"),
+                   QStringLiteral("aphaser=type=t:speed=2:decay=0.6")},
+        TGraphCase{"EveryStageAroundCustom", Stages(12, TFormant::Keep, TDenoise::Strong, 3, "Custom", 15, 3),
+                   QStringLiteral("afftdn=nr=24:nf=-20,") + PitchUpOctave
+                       + QStringLiteral(",asetrate=44100*1.5,aresample=44100,atempo=1.5,volume=3dB")},
+        TGraphCase{"GainAfterRobot", Stages(0, TFormant::Keep, TDenoise::Off, 6, "Robot"),
+                   EffectGraph(QStringLiteral("Robot"), 10, 2) + QStringLiteral(",volume=6dB")}),
+    CaseName<TGraphCase>);
+
+class VoiceToolCommand : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FOldFolder = AppDataFolder;
+        AppDataFolder = QStringLiteral("/home/u/.local/share/Quillaby/Tonara/");
+    }
+    void TearDown() override { AppDataFolder = FOldFolder; }
+    QString FOldFolder;
+};
+
+TEST_F(VoiceToolCommand, WithoutStagesEachEffectsCommandIsAsBefore)
+{
+    for (const TEffectPreset &preset : EffectPresets()) {
+        const TVoice voice{{}, QString::fromUtf8(preset.Item), 17, 5};
+        EXPECT_EQ(BuildVoiceCommand(QStringLiteral("/a b.wav"), voice),
+                  BuildEffectCommand(QStringLiteral("/a b.wav"), voice.EffectItem, 17, 5))
+            << preset.Item;
+        EXPECT_EQ(VoiceFilterArguments(voice), EffectFilterArguments(voice.EffectItem, 17, 5)) << preset.Item;
+    }
+}
+
+TEST_F(VoiceToolCommand, StagesKeepTheEffectsOptionAndQuoteTheGraph)
+{
+    const TVoice child = Stages(-3, TFormant::Keep, TDenoise::Off, 0, "Child");
+    const QStringList arguments =
+        Platform::SplitCommandLine(BuildVoiceCommand(QStringLiteral("/it's \"a\".wav"), child));
+    ASSERT_EQ(arguments.size(), 6);
+    EXPECT_EQ(arguments[1], QStringLiteral("-i"));
+    EXPECT_EQ(arguments[2], QStringLiteral("/it's \"a\".wav"));
+    EXPECT_EQ(arguments[3], QStringLiteral("-af"));
+    EXPECT_EQ(arguments[4], VoiceGraph(child));
+    EXPECT_EQ(arguments[5], WorkFile());
+    const TVoice whisper = Stages(0, TFormant::Keep, TDenoise::Light, 0, "Whisper");
+    EXPECT_EQ(VoiceFilterArguments(whisper), (QStringList{QStringLiteral("-filter_complex"), VoiceGraph(whisper)}));
+    const TVoice alone = Stages(0, TFormant::Keep, TDenoise::Light, 0);
+    EXPECT_EQ(VoiceFilterArguments(alone).constFirst(), QStringLiteral("-af"));
+}
+
+TEST_F(VoiceToolCommand, OnlyTheEffectChangesTheLength)
+{
+    EXPECT_EQ(VoiceLengthFactor(Stages(12, TFormant::Keep, TDenoise::Strong, 5)), 1.0);
+    EXPECT_DOUBLE_EQ(VoiceLengthFactor(Stages(-12, TFormant::Keep, TDenoise::Off, 0, "Custom", 20, 2)), 0.5);
+}
+
+} // namespace
