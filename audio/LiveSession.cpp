@@ -69,7 +69,7 @@ QString TLiveSession::LiveGraph(const TVoice &AVoice)
         throw std::runtime_error(QStringLiteral("\"%1\" needs the whole sound before it gives any: it cannot run live.")
                                      .arg(AVoice.EffectItem)
                                      .toStdString());
-    return VoiceGraph(AVoice);
+    return VoiceGraph(AVoice, TVoiceUse::Live);
 }
 
 // The default input is fixed by name at the start, so the chain does not

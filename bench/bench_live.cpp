@@ -3,16 +3,19 @@
 // own loopback (the floor), with the CPU the live chain takes. And a long run of
 // one effect that looks for dropouts. All against a private PulseAudio server.
 //
-//   bench_live [--seconds S (default 10)] [--effect NAME]
+//   bench_live [--seconds S (default 10)] [--effect NAME] [--pitch SEMITONES]
 //   bench_live --minutes N [--effect NAME (default Robot) | --floor LATENCY_MS]
 //
 // Live voice runs as the real `tonara --live --to mic`, a child of its own: the
 // path measured is the one users run, and its CPU (/proc/PID/stat) is the live
-// chain's alone, not the feeding and recording done here.
+// chain's alone, not the feeding and recording done here. With --pitch the
+// table has the voice of that pitch shift, its formants kept and shifted,
+// instead of the effects (or after the one --effect names).
 
 #include "audio/LiveEffects.h"
 #include "audio/VirtualMicrophone.h"
 #include "effects/EffectPresets.h"
+#include "effects/VoiceGraph.h"
 #include "support/PulseServer.h"
 #include "support/SoundAnalysis.h"
 #include "support/WaitFor.h"
@@ -198,10 +201,9 @@ double CpuMs(qint64 APid)
 
 // Where the effect itself puts each click, run offline by ffmpeg on the same train:
 // what the effect does to time, which live voice cannot take away.
-double OwnShiftMs(const QString &AEffect, const TClickTrain &ATrain)
+double OwnShiftMs(const TVoice &AVoice, const TClickTrain &ATrain)
 {
-    return Measure(SoundAnalysis::Filtered(ATrain.Samples, EffectFilterArguments(AEffect, 10, 2)), 0, 0, ATrain, false)
-        .Median();
+    return Measure(SoundAnalysis::Filtered(ATrain.Samples, VoiceFilterArguments(AVoice)), 0, 0, ATrain, false).Median();
 }
 
 struct TPass
@@ -251,12 +253,13 @@ TPass FloorPass(TPulseServer &AServer, const TClickTrain &ATrain, int ALatencyMs
     return pass;
 }
 
-// `tonara --live --effect AEffect --to mic`, started and stopped around APass.
-TPass LivePass(TPulseServer &AServer, const QString &AEffect, const TClickTrain &ATrain, bool ALookForGaps)
+// `tonara --live VOICE --to mic`, started and stopped around APass; AVoice the
+// options that choose the effect or voice ("--effect", "Robot").
+TPass LivePass(TPulseServer &AServer, const QStringList &AVoice, const TClickTrain &ATrain, bool ALookForGaps)
 {
     QProcess tonara;
-    tonara.start(QStringLiteral(TONARA_EXECUTABLE),
-                 {QStringLiteral("--live"), QStringLiteral("--effect"), AEffect, QStringLiteral("--to"), QStringLiteral("mic")});
+    tonara.start(QStringLiteral(TONARA_EXECUTABLE), QStringList{QStringLiteral("--live")} + AVoice
+                                                        + QStringList{QStringLiteral("--to"), QStringLiteral("mic")});
     if (!tonara.waitForReadyRead(30000)) {
         std::fprintf(stderr, "tonara --live did not start: %s\n", tonara.readAllStandardError().constData());
         return {};
@@ -266,7 +269,7 @@ TPass LivePass(TPulseServer &AServer, const QString &AEffect, const TClickTrain 
     tonara.waitForFinished(20000);
     const QByteArray errors = tonara.readAllStandardError();
     if (!errors.isEmpty())
-        std::fprintf(stderr, "%s: %s", qPrintable(AEffect), errors.constData());
+        std::fprintf(stderr, "%s: %s", qPrintable(AVoice.join(QLatin1Char(' '))), errors.constData());
     return pass;
 }
 
@@ -283,7 +286,7 @@ void PrintRow(const char *AName, const TPass &APass, double AFloorMedian, double
     std::fflush(stdout);
 }
 
-int EffectTable(TPulseServer &AServer, double ASeconds, const QString &AOnly)
+int EffectTable(TPulseServer &AServer, double ASeconds, const QString &AOnly, const QString &APitch)
 {
     const TClickTrain train = MakeClickTrain(ASeconds, 0);
     std::printf("%zu clicks in %.0f s per pass; delays from the click written to the microphone to it recorded\n",
@@ -304,10 +307,20 @@ int EffectTable(TPulseServer &AServer, double ASeconds, const QString &AOnly)
     }
     const double floorMedian = floor.Delays.Median();
     for (const QString &effect : LiveEffectItems()) {
-        if (!AOnly.isEmpty() && effect.compare(AOnly, Qt::CaseInsensitive) != 0)
+        if ((!AOnly.isEmpty() || !APitch.isEmpty()) && effect.compare(AOnly, Qt::CaseInsensitive) != 0)
             continue;
-        const TPass live = LivePass(AServer, effect, train, false);
-        PrintRow(qPrintable(effect), live, floorMedian, OwnShiftMs(effect, train));
+        const TPass live = LivePass(AServer, {QStringLiteral("--effect"), effect}, train, false);
+        PrintRow(qPrintable(effect), live, floorMedian, OwnShiftMs({{}, effect, 10, 2}, train));
+    }
+    if (APitch.isEmpty())
+        return 0;
+    for (const TFormant formant : {TFormant::Keep, TFormant::Shift}) {
+        const TVoice voice{{APitch.toInt(), formant, TDenoise::Off, 0}, QString(), 10, 2};
+        const TPass live =
+            LivePass(AServer, {QStringLiteral("--pitch"), APitch, QStringLiteral("--formant"), FormantText(formant)},
+                     train, false);
+        PrintRow(qPrintable(QStringLiteral("pitch %1 %2").arg(APitch, FormantText(formant))), live, floorMedian,
+                 OwnShiftMs(voice, train));
     }
     return 0;
 }
@@ -321,7 +334,8 @@ int LongRun(TPulseServer &AServer, double AMinutes, const QString &AEffect, int 
                 AFloorMs > 0 ? qPrintable(QStringLiteral("loopback %1 ms").arg(AFloorMs)) : qPrintable(AEffect), AMinutes,
                 train.Clicks.size());
     std::fflush(stdout);
-    const TPass pass = AFloorMs > 0 ? FloorPass(AServer, train, AFloorMs, true) : LivePass(AServer, AEffect, train, true);
+    const TPass pass = AFloorMs > 0 ? FloorPass(AServer, train, AFloorMs, true)
+                                    : LivePass(AServer, {QStringLiteral("--effect"), AEffect}, train, true);
     const TDelays &d = pass.Delays;
     std::printf("delay ms: median %.1f, 99th percentile %.1f, max %.1f; clicks missed: %zu of %zu\n", d.Median(),
                 d.Quantile(0.99), d.Max(), d.Missed, train.Clicks.size());
@@ -362,5 +376,5 @@ int main(int argc, char *argv[])
                        option("--effect").isEmpty() ? QStringLiteral("Robot") : option("--effect"),
                        option("--floor").toInt());
     const double seconds = option("--seconds").toDouble() > 0 ? option("--seconds").toDouble() : 10;
-    return EffectTable(server, seconds, option("--effect"));
+    return EffectTable(server, seconds, option("--effect"), option("--pitch"));
 }

@@ -24,9 +24,10 @@ QString DenoiseGraph(TDenoise ADenoise)
     return QString();
 }
 
-QString PitchGraph(int ASemitones, TFormant AFormant)
+QString PitchGraph(int ASemitones, TFormant AFormant, TVoiceUse AUse)
 {
     const QString shift = QStringLiteral("rubberband=pitch=") + FormatEffectNumber(std::pow(2.0, ASemitones / 12.0))
+                          + (AUse == TVoiceUse::Live ? QStringLiteral(":window=short") : QString())
                           + QStringLiteral(":formant=")
                           + (AFormant == TFormant::Keep ? QStringLiteral("preserved") : QStringLiteral("shifted"));
     // rubberband drops the samples still inside it at the end (up to 70 ms
@@ -40,7 +41,7 @@ QString PitchGraph(int ASemitones, TFormant AFormant)
 
 } // namespace
 
-QString VoiceGraph(const TVoice &AVoice)
+QString VoiceGraph(const TVoice &AVoice, TVoiceUse AUse)
 {
     const TVoiceStages &stages = AVoice.Stages;
     if (stages.IsEmpty() && AVoice.HasEffect())
@@ -49,7 +50,7 @@ QString VoiceGraph(const TVoice &AVoice)
     if (stages.Denoise != TDenoise::Off)
         chain << DenoiseGraph(stages.Denoise);
     if (stages.PitchSemitones != 0)
-        chain << PitchGraph(stages.PitchSemitones, stages.Formant);
+        chain << PitchGraph(stages.PitchSemitones, stages.Formant, AUse);
     if (AVoice.HasEffect())
         chain << EffectGraph(AVoice.EffectItem, AVoice.RatePosition, AVoice.TempoPosition);
     if (stages.GainDb != 0)

@@ -5,10 +5,16 @@
 #include <QString>
 #include <QStringList>
 
+// Where a graph runs: on a whole file (or a preview of it), or live, where
+// every millisecond the pitch shift holds back is heard as delay.
+enum class TVoiceUse { File, Live };
+
 // The tool's filter graph of AVoice: noise suppression, pitch shift, the
 // effect's own graph, gain, in that order. A voice without stages gives the
 // effect's graph exactly; one without stages or effect passes the sound on.
-QString VoiceGraph(const TVoice &AVoice);
+// Live, the pitch shift works on short windows: about 60 ms less delay, for
+// a pitch up to 2 % off on low, pure tones (speech does not show it).
+QString VoiceGraph(const TVoice &AVoice, TVoiceUse AUse = TVoiceUse::File);
 
 // The option and graph of AVoice as two arguments (no quoting), for a tool
 // started with an argument list. The effect's own option when it has one.

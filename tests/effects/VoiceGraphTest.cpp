@@ -122,6 +122,13 @@ TEST_F(VoiceToolCommand, StagesKeepTheEffectsOptionAndQuoteTheGraph)
     EXPECT_EQ(VoiceFilterArguments(alone).constFirst(), QStringLiteral("-af"));
 }
 
+TEST(VoiceGraph, LiveThePitchShiftWorksOnShortWindows)
+{
+    const TVoice voice = Stages(12, TFormant::Keep, TDenoise::Light, 2, "Robot");
+    EXPECT_EQ(VoiceGraph(voice, TVoiceUse::Live),
+              QString(VoiceGraph(voice)).replace(QStringLiteral("pitch=2:"), QStringLiteral("pitch=2:window=short:")));
+}
+
 TEST_F(VoiceToolCommand, OnlyTheEffectChangesTheLength)
 {
     EXPECT_EQ(VoiceLengthFactor(Stages(12, TFormant::Keep, TDenoise::Strong, 5)), 1.0);
