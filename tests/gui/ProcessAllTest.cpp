@@ -5,6 +5,7 @@
 #include "gui/AppForm.h"
 
 #include "effects/SoundFileHasSamples.h"
+#include "gui/MediaPlayer.h"
 #include "gui/ProcessAll.h"
 #include "gui/UserDialogs.h"
 #include "identity/AppIdentity.h"
@@ -81,6 +82,7 @@ protected:
 
     QTreeWidget *List() const { return FForm->findChild<QTreeWidget *>(QStringLiteral("ListView1")); }
     QPushButton *PlayButton() const { return FForm->findChild<QPushButton *>(QStringLiteral("ButtonPlay")); }
+    TMediaPlayer *Player() const { return FForm->findChild<TMediaPlayer *>(QStringLiteral("MediaPlayer1")); }
     QString Status(int AIndex) const { return List()->topLevelItem(AIndex)->text(1); }
     QStringList Statuses() const
     {
@@ -220,6 +222,25 @@ TEST_F(ProcessAllTest, StopEndsTheRunUnderWayAndLeavesTheRestUntouched)
     EXPECT_EQ(Statuses(), (QStringList{"Aborted", ""}));
     EXPECT_EQ(PlayButton()->text(), QStringLiteral("Play"));
     EXPECT_EQ(QDir(FOut.path()).entryList(QDir::Files), QStringList());
+}
+
+TEST_F(ProcessAllTest, StartedDuringAPlaybackItStopsThePlaybackAndKeepsStopUntilTheBatchEnds)
+{
+    FForm->OpenSoundFiles({Input(QStringLiteral("heard.wav"), 2), Input(QStringLiteral("long.wav"), 120)});
+    QTest::mouseClick(PlayButton(), Qt::LeftButton); // the first row's result plays
+    ASSERT_TRUE(WaitUntil([this] { return Player()->IsPlaying(); }, 30000));
+    ProcessAll(FOut.path(), 1);
+    ASSERT_TRUE(WaitUntil([this] { return Status(1) == QStringLiteral("Processing..."); }, 30000));
+    EXPECT_FALSE(Player()->IsPlaying());
+    // Longer than the playback would have lasted: its end must not speak for the batch.
+    QTest::qWait(2500);
+    ASSERT_EQ(Status(1), QStringLiteral("Processing...")) << "the batch ended too soon to tell";
+    EXPECT_EQ(PlayButton()->text(), QStringLiteral("Stop"));
+    QTest::mouseClick(PlayButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitForBatchEnd());
+    EXPECT_EQ(Statuses(), (QStringList{"Complete", "Aborted"}));
+    EXPECT_EQ(PlayButton()->text(), QStringLiteral("Play"));
+    EXPECT_FALSE(Player()->IsPlaying());
 }
 
 TEST_F(ProcessAllTest, ClosingTheWindowMidwayKeepsWhatWasSavedAndLeavesNothingHalfDone)
