@@ -9,9 +9,8 @@
 #include "gui/ProcessAll.h"
 #include "gui/UserDialogs.h"
 #include "identity/AppIdentity.h"
-#include "support/AudioFiles.h"
+#include "support/EffectPitch.h"
 #include "support/RecordedMessage.h"
-#include "support/SoundAnalysis.h"
 #include "support/SoundInputs.h"
 #include "support/UrlCatcher.h"
 #include "support/VersionFixture.h"
@@ -245,48 +244,27 @@ TEST_F(ProcessAllTest, StartedDuringAPlaybackItStopsThePlaybackAndKeepsStopUntil
     EXPECT_FALSE(Player()->IsPlaying());
 }
 
-// An effect and the pitches of its result's first and second half, for an
-// input of 440 Hz then 880 Hz.
-struct TEffectPitch
-{
-    const char *Effect;
-    double FirstHz;
-    double SecondHz;
-};
-
-void PrintTo(const TEffectPitch &ACase, std::ostream *AStream)
-{
-    *AStream << ACase.Effect;
-}
-
-class ProcessAllEffect : public ProcessAllTest, public ::testing::WithParamInterface<TEffectPitch>
+class ProcessAllEffect : public ProcessAllTest, public ::testing::WithParamInterface<EffectPitch::TCase>
 {};
 
 TEST_P(ProcessAllEffect, TheChosenEffectIsTheOneThatRan)
 {
+    const QString effect = QString::fromUtf8(GetParam().Effect);
     const QString input = FInputs.filePath(QStringLiteral("two tones.wav"));
-    ASSERT_EQ(RunFfmpeg({QStringLiteral("-y"), QStringLiteral("-filter_complex"),
-                         QStringLiteral("sine=f=440:d=1[a];sine=f=880:d=1[b];[a][b]concat=n=2:v=0:a=1"), input})
-                  .ExitCode,
-              0);
+    ASSERT_TRUE(EffectPitch::MakeTwoTones(input));
     FForm->OpenSoundFiles({input});
     auto *effects = FForm->findChild<QComboBox *>(QStringLiteral("ComboBox1"));
-    effects->setCurrentIndex(effects->findText(QString::fromUtf8(GetParam().Effect)));
-    ASSERT_EQ(effects->currentText(), QString::fromUtf8(GetParam().Effect));
+    effects->setCurrentIndex(effects->findText(effect));
+    ASSERT_EQ(effects->currentText(), effect);
     ProcessAll(FOut.path());
     ASSERT_TRUE(WaitForBatchEnd());
-    const std::vector<int16_t> result = SoundAnalysis::DecodeMono(
-        FOut.filePath(QStringLiteral("two tones - %1.wav").arg(QString::fromUtf8(GetParam().Effect))));
-    ASSERT_GT(result.size(), size_t(SoundAnalysis::Rate));
-    // The middle of each half, away from the step between the tones.
-    const size_t n = result.size();
-    EXPECT_NEAR(SoundAnalysis::DominantFrequency(result, n / 10, n * 4 / 10), GetParam().FirstHz, 15);
-    EXPECT_NEAR(SoundAnalysis::DominantFrequency(result, n * 6 / 10, n * 9 / 10), GetParam().SecondHz, 15);
+    const auto [first, second] = EffectPitch::HalvesHz(FOut.filePath(QStringLiteral("two tones - %1.wav").arg(effect)));
+    EXPECT_NEAR(first, GetParam().FirstHz, EffectPitch::ToleranceHz);
+    EXPECT_NEAR(second, GetParam().SecondHz, EffectPitch::ToleranceHz);
 }
 
-INSTANTIATE_TEST_SUITE_P(Effects, ProcessAllEffect,
-                         ::testing::Values(TEffectPitch{"Child", 660, 1320}, TEffectPitch{"Reverse", 880, 440}),
-                         [](const ::testing::TestParamInfo<TEffectPitch> &AInfo) {
+INSTANTIATE_TEST_SUITE_P(Effects, ProcessAllEffect, ::testing::ValuesIn(EffectPitch::Cases()),
+                         [](const ::testing::TestParamInfo<EffectPitch::TCase> &AInfo) {
                              return std::string(AInfo.param.Effect);
                          });
 
