@@ -1,30 +1,22 @@
 #include "effects/EffectBatch.h"
 
 #include "effects/EffectRun.h"
-#include "effects/ResultSaver.h"
-#include "platform/Event.h"
+#include "effects/Mp3Conversion.h"
+#include "effects/WavCopy.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <QTimer>
+#include <memory>
 #include <stdexcept>
-#include <thread>
-
-// Readable once the batch is stopped: a conversion under way watches it.
-struct TEffectBatch::TStopEvent : Platform::TEvent
-{
-    TStopEvent()
-        : Platform::TEvent(true)
-    {}
-};
 
 struct TEffectBatch::TSlot
 {
     TEffectRun *Run = nullptr;
     QString WorkFile;
-    int Index = -1; // the item it works on, -1 when idle
-    std::thread Saver;
+    int Index = -1;           // the item it works on, -1 when idle
+    TSaveJob *Save = nullptr; // the save of its result under way
 };
 
 namespace {
@@ -34,19 +26,33 @@ bool IsMp3(const QString &APath)
     return QFileInfo(APath).suffix().compare(QLatin1String("mp3"), Qt::CaseInsensitive) == 0;
 }
 
+template <class TJob>
+TSaveJob *StartJob(const QString &AWorkFile, const QString &ATarget, QObject *AParent, QString *AWhy)
+{
+    auto job = std::make_unique<TJob>(AParent);
+    return job->Start(AWorkFile, ATarget, AWhy) ? job.release() : nullptr;
+}
+
+// A save of AWorkFile to ATarget under way (MP3 conversion or WAV copy, by
+// the target's name), or nothing with the reason when it could not start.
+TSaveJob *StartSaveJob(const QString &AWorkFile, const QString &ATarget, QObject *AParent, QString *AWhy)
+{
+    return IsMp3(ATarget) ? StartJob<TMp3Conversion>(AWorkFile, ATarget, AParent, AWhy)
+                          : StartJob<TWavCopy>(AWorkFile, ATarget, AParent, AWhy);
+}
+
 } // namespace
 
 TEffectBatch::TEffectBatch(QObject *AParent)
     : QObject(AParent)
-    , FStopEvent(std::make_unique<TStopEvent>())
 {}
 
 TEffectBatch::~TEffectBatch()
 {
-    FStopEvent->Set();
     for (auto &slot : FSlots) {
-        if (slot->Saver.joinable())
-            slot->Saver.join();
+        // Each leaves the target as it was and nothing beside it, and reports nothing.
+        delete slot->Save;
+        slot->Save = nullptr;
         delete slot->Run; // kills a child still running and reports nothing
         slot->Run = nullptr;
     }
@@ -73,7 +79,6 @@ void TEffectBatch::Start(const QList<TBatchItem> &AItems)
     FItems = AItems;
     FNext = 0;
     FStopping = false;
-    FStopEvent->Reset();
     ClaimWorkFiles();
     FRunning = true;
     // From the event loop, so that every report comes after Start has returned.
@@ -92,18 +97,16 @@ void TEffectBatch::ClaimWorkFiles()
         claim.setAutoRemove(false);
         if (!claim.open()) {
             RemoveWorkFiles();
-            throw std::runtime_error(("cannot create a work file beside \"" + FWorkFileBase + "\": "
-                                      + claim.errorString())
-                                         .toStdString());
+            throw std::runtime_error(
+                ("cannot create a work file beside \"" + FWorkFileBase + "\": " + claim.errorString()).toStdString());
         }
         auto slot = std::make_unique<TSlot>();
         slot->WorkFile = claim.fileName();
         slot->Run = new TEffectRun(this);
         slot->Run->SetQuietStartErrors(true);
         TSlot *raw = slot.get();
-        connect(slot->Run, &TEffectRun::ProgressChanged, this, [this, raw] {
-            emit ItemProgress(raw->Index, raw->Run->Fraction().value_or(-1));
-        });
+        connect(slot->Run, &TEffectRun::ProgressChanged, this,
+                [this, raw] { emit ItemProgress(raw->Index, raw->Run->Fraction().value_or(-1)); });
         connect(slot->Run, &TEffectRun::Finished, this,
                 [this, raw](TRunOutcome AOutcome, const QString &AReason) { RunFinished(*raw, AOutcome, AReason); });
         FSlots.push_back(std::move(slot));
@@ -124,10 +127,12 @@ void TEffectBatch::Stop()
     if (!FRunning || FStopping)
         return;
     FStopping = true;
-    FStopEvent->Set();
-    for (auto &slot : FSlots)
+    for (auto &slot : FSlots) {
         if (slot->Run->IsRunning())
             slot->Run->Stop();
+        if (slot->Save)
+            slot->Save->Cancel();
+    }
 }
 
 void TEffectBatch::StartWaiting()
@@ -162,22 +167,26 @@ void TEffectBatch::RunFinished(TSlot &ASlot, TRunOutcome AOutcome, const QString
 
 void TEffectBatch::StartSave(TSlot &ASlot)
 {
-    const QString target = FItems.at(ASlot.Index).Target;
-    ASlot.Saver = std::thread([this, slot = &ASlot, work = ASlot.WorkFile, target, stopFd = FStopEvent->Fd()] {
-        QString why;
-        const bool saved = IsMp3(target) ? SaveAsMp3(work, target, &why, stopFd) : SaveAsWav(work, target, &why);
-        // Dropped with the batch if it goes first; the destructor joins this thread.
-        QMetaObject::invokeMethod(this, [this, slot, saved, why] { SaveFinished(*slot, saved, why); },
-                                  Qt::QueuedConnection);
-    });
+    QString why;
+    ASlot.Save = StartSaveJob(ASlot.WorkFile, FItems.at(ASlot.Index).Target, this, &why);
+    if (!ASlot.Save)
+        return SaveFinished(ASlot, false, why);
+    // Queued, so that a Cancel inside Stop reports nothing before Stop returns.
+    connect(
+        ASlot.Save, &TSaveJob::Finished, this,
+        [this, slot = &ASlot](bool ASaved, const QString &AWhy) { SaveFinished(*slot, ASaved, AWhy); },
+        Qt::QueuedConnection);
 }
 
 void TEffectBatch::SaveFinished(TSlot &ASlot, bool ASaved, const QString &AWhy)
 {
-    ASlot.Saver.join();
+    if (ASlot.Save) {
+        ASlot.Save->deleteLater();
+        ASlot.Save = nullptr;
+    }
     if (ASaved)
         return FinishItem(ASlot, TRunOutcome::Complete, QString());
-    // A stop during the conversion: the target was not touched.
+    // A stop during the save: the target was not touched.
     if (FStopping)
         return FinishItem(ASlot, TRunOutcome::Aborted, QStringLiteral("stopped"));
     FinishItem(ASlot, TRunOutcome::Error,

@@ -23,8 +23,9 @@ struct TBatchItem
 // into a work file of its own, and saves each complete result. Both the
 // window's "Process All" and the command-line mode run their batches through it.
 // Inputs start in list order; ends are reported as they happen (not in order).
-// Saving runs on a thread of its own, so neither the window nor the other runs
-// wait for an MP3 conversion.
+// Results are saved while the event loop turns (an MP3 conversion or a WAV copy
+// a piece at a time), so neither the window nor the other runs wait for a save,
+// and Stop or the batch going away ends a save under way at once.
 class TEffectBatch : public QObject
 {
     Q_OBJECT
@@ -32,8 +33,8 @@ class TEffectBatch : public QObject
 public:
     explicit TEffectBatch(QObject *AParent = nullptr);
     // A batch still under way is stopped: its runs' children are killed, a
-    // conversion under way is stopped and its saving thread joined, the work
-    // files go. Nothing is reported then.
+    // save under way is ended leaving its target as it was, the work files go.
+    // Nothing is reported then.
     ~TEffectBatch() override;
 
     // The effect as the list names it, with the Custom sliders' positions and
@@ -49,8 +50,8 @@ public:
     // Starts the batch and returns at once. Raises std::exception when the work
     // files cannot be made; nothing runs then.
     void Start(const QList<TBatchItem> &AItems);
-    // Ends every run under way ("Aborted", nothing of it saved) and starts no
-    // more; Finished follows once they have ended.
+    // Ends every run and save under way ("Aborted", nothing of it saved) and
+    // starts no more; Finished follows once they have ended.
     void Stop();
     bool IsRunning() const { return FRunning; }
     bool Stopped() const { return FStopping; }
@@ -87,6 +88,4 @@ private:
     bool FRunning = false;
     bool FStopping = false;
     std::vector<std::unique_ptr<TSlot>> FSlots;
-    struct TStopEvent;
-    std::unique_ptr<TStopEvent> FStopEvent;
 };

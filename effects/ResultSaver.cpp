@@ -73,7 +73,7 @@ bool ConcludeMp3Conversion(const TRunAndWaitResult &AResult, TFileBesideTarget &
     return true;
 }
 
-bool SaveAsMp3(const QString &AWorkFile, const QString &ATarget, QString *AWhy, int AStopFd)
+bool SaveAsMp3(const QString &AWorkFile, const QString &ATarget, QString *AWhy)
 {
     // The tool runs in the executable\'s folder: relative names must not move there.
     const QString target = QFileInfo(ATarget).absoluteFilePath();
@@ -81,5 +81,5 @@ bool SaveAsMp3(const QString &AWorkFile, const QString &ATarget, QString *AWhy, 
     if (!converted)
         return false;
     const QString command = Mp3ConversionCommand(QFileInfo(AWorkFile).absoluteFilePath(), converted->Path());
-    return ConcludeMp3Conversion(RunAndWait(command, Platform::ExecutableFolder(), AStopFd), *converted, target, AWhy);
+    return ConcludeMp3Conversion(RunAndWait(command, Platform::ExecutableFolder()), *converted, target, AWhy);
 }

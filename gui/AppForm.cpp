@@ -484,6 +484,9 @@ void TAppForm::ProcessAllFiles1Click()
                                   TUserDialogs::IconWarning);
         return;
     }
+    // The batch owns the Play button from here on; a playback left running
+    // would outlive it and bring "Play" back in its middle.
+    MediaPlayer1->Close();
     FProcessAll->Start(FUi->ComboBox1->currentText(), FUi->TrackBar1->value(), FUi->TrackBar2->value(), WorkFile());
 }
 
@@ -569,7 +572,9 @@ void TAppForm::PlayResult()
 
 void TAppForm::MediaPlayer1Notify(TMediaPlayer::TNotifyValue AValue)
 {
-    FUi->ButtonPlay->setText(PlayCaption);
+    // A playback's end arriving late must not speak for a batch under way.
+    if (!FProcessAll->IsRunning())
+        FUi->ButtonPlay->setText(PlayCaption);
     if (AValue == TMediaPlayer::TNotifyValue::Failure)
         TUserDialogs::ShowMessage(QStringLiteral("The result cannot be played!"), QStringLiteral("Error"),
                                   TUserDialogs::IconError);

@@ -1,15 +1,18 @@
 // The batch engine with the real ffmpeg: ends reported per input, results saved
-// on the saving thread, Stop and destruction during a conversion. Also run
-// under the address and thread sanitizers (the saving thread).
+// while the event loop turns, Stop and destruction during a save. Also run
+// under the address and thread sanitizers.
 
 #include "effects/EffectBatch.h"
 
 #include "effects/SoundFileHasSamples.h"
+#include "support/AudioFiles.h"
 #include "support/SoundInputs.h"
 #include "support/WaitFor.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -115,5 +118,54 @@ TEST_F(EffectBatchTest, DestroyedDuringAConversionLeavesNothingHalfDone)
     EXPECT_EQ(WorkFolder(), QStringList());
     EXPECT_EQ(FFinished, 0);
 }
+
+// How a save under way is cut short.
+enum class TSaveEnd { Stop, Destroyed };
+
+class LargeWavSave : public EffectBatchTest, public ::testing::WithParamInterface<TSaveEnd>
+{};
+
+TEST_P(LargeWavSave, EndsAtOnceAndLeavesNoTargetNorHalfCopy)
+{
+    // A result of hundreds of megabytes, so the copy is still going when it is cut short.
+    QTemporaryDir inputs;
+    const QString input = inputs.filePath(QStringLiteral("large.wav"));
+    ASSERT_TRUE(WriteSilentWav(input, qint64(400) << 20));
+    auto batch = std::make_unique<TEffectBatch>();
+    Watch(*batch);
+    batch->SetEffect(QStringLiteral("Sinusoidal"), 10, 2);
+    batch->Start({{input, Out("large.wav")}});
+    // The copy's new file beside the target shows that the save is under way;
+    // a timer looks for it between the copy's pieces.
+    qint64 callMs = -1;
+    QTimer look;
+    look.setInterval(1);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (OutFolder().isEmpty())
+            return;
+        look.stop();
+        QElapsedTimer call;
+        call.start();
+        if (GetParam() == TSaveEnd::Stop)
+            batch->Stop();
+        else
+            batch.reset();
+        callMs = call.elapsed();
+    });
+    look.start();
+    ASSERT_TRUE(WaitUntil([&] { return callMs >= 0 && (!batch || FFinished == 1); }, 120000));
+    EXPECT_LT(callMs, 500) << "nobody waits for the copy";
+    EXPECT_EQ(OutFolder(), QStringList()) << "neither the target nor the half copy";
+    EXPECT_EQ(WorkFolder(), QStringList());
+    if (GetParam() == TSaveEnd::Stop)
+        EXPECT_EQ(FEnds.values(), QStringList{"Aborted"});
+    else
+        EXPECT_EQ(FFinished, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, LargeWavSave, ::testing::Values(TSaveEnd::Stop, TSaveEnd::Destroyed),
+                         [](const ::testing::TestParamInfo<TSaveEnd> &AInfo) {
+                             return std::string(AInfo.param == TSaveEnd::Stop ? "Stop" : "Destroyed");
+                         });
 
 } // namespace

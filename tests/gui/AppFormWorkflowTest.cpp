@@ -13,6 +13,7 @@
 #include "identity/SettingsStore.h"
 #include "process/ProcessRunner.h"
 #include "support/AudioFiles.h"
+#include "support/EffectPitch.h"
 #include "support/HangWatch.h"
 #include "support/RecordedMessage.h"
 #include "support/ScopedEnv.h"
@@ -381,6 +382,28 @@ INSTANTIATE_TEST_SUITE_P(Effects, EveryEffect, testing::Range(0, int(EffectPrese
                              std::string name = EffectPresets()[size_t(AInfo.param)].Item;
                              std::erase_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
                              return name;
+                         });
+
+class EffectThatRan : public AppFormWorkflowTest, public testing::WithParamInterface<EffectPitch::TCase>
+{};
+
+TEST_P(EffectThatRan, ShowsInThePitchOfTheResult)
+{
+    const QString input = Inputs->filePath(QStringLiteral("two tones.wav"));
+    ASSERT_TRUE(EffectPitch::MakeTwoTones(input));
+    AddFile(input);
+    ChooseEffect(QString::fromUtf8(GetParam().Effect));
+    ClickPlay();
+    ASSERT_TRUE(WaitForEnd(0));
+    ASSERT_EQ(Status(0), QStringLiteral("Complete"));
+    const auto [first, second] = EffectPitch::HalvesHz(WorkFile());
+    EXPECT_NEAR(first, GetParam().FirstHz, EffectPitch::ToleranceHz);
+    EXPECT_NEAR(second, GetParam().SecondHz, EffectPitch::ToleranceHz);
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, EffectThatRan, testing::ValuesIn(EffectPitch::Cases()),
+                         [](const testing::TestParamInfo<EffectPitch::TCase> &AInfo) {
+                             return std::string(AInfo.param.Effect);
                          });
 
 // ---- Runs that end otherwise -----------------------------------------------

@@ -5,9 +5,11 @@
 #include "gui/AppForm.h"
 
 #include "effects/SoundFileHasSamples.h"
+#include "gui/MediaPlayer.h"
 #include "gui/ProcessAll.h"
 #include "gui/UserDialogs.h"
 #include "identity/AppIdentity.h"
+#include "support/EffectPitch.h"
 #include "support/RecordedMessage.h"
 #include "support/SoundInputs.h"
 #include "support/UrlCatcher.h"
@@ -81,6 +83,7 @@ protected:
 
     QTreeWidget *List() const { return FForm->findChild<QTreeWidget *>(QStringLiteral("ListView1")); }
     QPushButton *PlayButton() const { return FForm->findChild<QPushButton *>(QStringLiteral("ButtonPlay")); }
+    TMediaPlayer *Player() const { return FForm->findChild<TMediaPlayer *>(QStringLiteral("MediaPlayer1")); }
     QString Status(int AIndex) const { return List()->topLevelItem(AIndex)->text(1); }
     QStringList Statuses() const
     {
@@ -221,6 +224,49 @@ TEST_F(ProcessAllTest, StopEndsTheRunUnderWayAndLeavesTheRestUntouched)
     EXPECT_EQ(PlayButton()->text(), QStringLiteral("Play"));
     EXPECT_EQ(QDir(FOut.path()).entryList(QDir::Files), QStringList());
 }
+
+TEST_F(ProcessAllTest, StartedDuringAPlaybackItStopsThePlaybackAndKeepsStopUntilTheBatchEnds)
+{
+    FForm->OpenSoundFiles({Input(QStringLiteral("heard.wav"), 2), Input(QStringLiteral("long.wav"), 120)});
+    QTest::mouseClick(PlayButton(), Qt::LeftButton); // the first row's result plays
+    ASSERT_TRUE(WaitUntil([this] { return Player()->IsPlaying(); }, 30000));
+    ProcessAll(FOut.path(), 1);
+    ASSERT_TRUE(WaitUntil([this] { return Status(1) == QStringLiteral("Processing..."); }, 30000));
+    EXPECT_FALSE(Player()->IsPlaying());
+    // Longer than the playback would have lasted: its end must not speak for the batch.
+    QTest::qWait(2500);
+    ASSERT_EQ(Status(1), QStringLiteral("Processing...")) << "the batch ended too soon to tell";
+    EXPECT_EQ(PlayButton()->text(), QStringLiteral("Stop"));
+    QTest::mouseClick(PlayButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitForBatchEnd());
+    EXPECT_EQ(Statuses(), (QStringList{"Complete", "Aborted"}));
+    EXPECT_EQ(PlayButton()->text(), QStringLiteral("Play"));
+    EXPECT_FALSE(Player()->IsPlaying());
+}
+
+class ProcessAllEffect : public ProcessAllTest, public ::testing::WithParamInterface<EffectPitch::TCase>
+{};
+
+TEST_P(ProcessAllEffect, TheChosenEffectIsTheOneThatRan)
+{
+    const QString effect = QString::fromUtf8(GetParam().Effect);
+    const QString input = FInputs.filePath(QStringLiteral("two tones.wav"));
+    ASSERT_TRUE(EffectPitch::MakeTwoTones(input));
+    FForm->OpenSoundFiles({input});
+    auto *effects = FForm->findChild<QComboBox *>(QStringLiteral("ComboBox1"));
+    effects->setCurrentIndex(effects->findText(effect));
+    ASSERT_EQ(effects->currentText(), effect);
+    ProcessAll(FOut.path());
+    ASSERT_TRUE(WaitForBatchEnd());
+    const auto [first, second] = EffectPitch::HalvesHz(FOut.filePath(QStringLiteral("two tones - %1.wav").arg(effect)));
+    EXPECT_NEAR(first, GetParam().FirstHz, EffectPitch::ToleranceHz);
+    EXPECT_NEAR(second, GetParam().SecondHz, EffectPitch::ToleranceHz);
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, ProcessAllEffect, ::testing::ValuesIn(EffectPitch::Cases()),
+                         [](const ::testing::TestParamInfo<EffectPitch::TCase> &AInfo) {
+                             return std::string(AInfo.param.Effect);
+                         });
 
 TEST_F(ProcessAllTest, ClosingTheWindowMidwayKeepsWhatWasSavedAndLeavesNothingHalfDone)
 {
