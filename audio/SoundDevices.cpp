@@ -126,8 +126,9 @@ TSoundDevice Input(const QString &AName)
     QStringList lines;
     for (const TSoundDevice &input : inputs)
         lines << QStringLiteral("  %1 (%2)").arg(input.Description, input.Name);
-    throw ESoundServerError(
-        QStringLiteral("There is no audio input \"%1\". The inputs are:\n%2").arg(AName, lines.join('\n')).toStdString());
+    throw ESoundServerError(QStringLiteral("There is no audio input \"%1\". The inputs are:\n%2")
+                                .arg(AName, lines.join('\n'))
+                                .toStdString());
 }
 
 } // namespace SoundDevices

@@ -60,9 +60,9 @@ bool TVoiceRecorder::Start(const TSoundDevice &AInput, const QString &APath, boo
     }
     try {
         FWatch = new TSoundDeviceWatch(this);
-        FStream = std::make_unique<TPulseRecordStream>(AInput.Name, format.SampleRate,
-                                                       uint32_t(format.BytesForMs(ReadMs)), format.Channels,
-                                                       MostBufferedMs, "Recording");
+        FStream =
+            std::make_unique<TPulseRecordStream>(AInput.Name, format.SampleRate, uint32_t(format.BytesForMs(ReadMs)),
+                                                 format.Channels, MostBufferedMs, "Recording");
     } catch (const ESoundServerError &error) {
         delete FWatch;
         FWatch = nullptr;

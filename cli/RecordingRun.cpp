@@ -31,8 +31,9 @@ int TRecordingRun::Run()
         PrintLine(stderr, QStringLiteral("Error: ") + recorder.ErrorText());
         return ExitFailure;
     }
-    PrintLine(stderr, QStringLiteral("Recording from \"%1\" into %2 (Ctrl+C ends it)")
-                          .arg(input.Description, recorder.FilePath()));
+    PrintLine(
+        stderr,
+        QStringLiteral("Recording from \"%1\" into %2 (Ctrl+C ends it)").arg(input.Description, recorder.FilePath()));
     FSignals.OnSignal = [&recorder](int) { recorder.Stop(); };
     QObject::connect(&recorder, &TVoiceRecorder::Finished, &FLoop, &QEventLoop::quit);
     FLoop.exec();

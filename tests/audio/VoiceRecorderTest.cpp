@@ -162,14 +162,6 @@ TEST_P(UnknownInputName, ListsTheInputs)
 INSTANTIATE_TEST_SUITE_P(Modes, UnknownInputName,
                          ::testing::Values("--record 1 --output OUT --device", "--live --effect robot --input"));
 
-struct TUnreachableCase
-{
-    const char *Name;
-    bool Listening; // a socket that takes the connection and never answers
-    const char *Message;
-    friend void PrintTo(const TUnreachableCase &ACase, std::ostream *AOut) { *AOut << ACase.Name; }
-};
-
 class RecordingWithoutServer : public ::testing::TestWithParam<TUnreachableCase>
 {
 };
@@ -194,13 +186,7 @@ TEST_P(RecordingWithoutServer, SaysSoInBoundedTime)
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Servers, RecordingWithoutServer,
-    ::testing::Values(
-        TUnreachableCase{"NoServer", false,
-                         "No sound server is running: Tonara needs PulseAudio or PipeWire for sound."},
-        TUnreachableCase{"NeverAnswers", true, "The sound server does not answer."}),
-    [](const auto &AInfo) { return std::string(AInfo.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Servers, RecordingWithoutServer, ::testing::ValuesIn(UnreachableCases), UnreachableCaseName);
 
 // The real program killed while it records leaves a WAV a reader can use, and
 // the next start mends its header.
@@ -321,7 +307,8 @@ struct TSpecialOutputCase
 };
 
 class VoiceRecorderSpecialOutput : public VoiceRecorderTest, public ::testing::WithParamInterface<TSpecialOutputCase>
-{};
+{
+};
 
 TEST_P(VoiceRecorderSpecialOutput, IsRefusedBeforeAnythingRecords)
 {

@@ -81,8 +81,7 @@ TEST_F(RecorderFormTest, RecordStopAndPlayWithAnEffect)
 {
     TRecorderForm *recorder = OpenRecorder();
     ASSERT_TRUE(recorder);
-    EXPECT_EQ(Child<QComboBox>(recorder, "ComboBoxDevice")->currentData().toString(),
-              TPulseServer::MicrophoneName());
+    EXPECT_EQ(Child<QComboBox>(recorder, "ComboBoxDevice")->currentData().toString(), TPulseServer::MicrophoneName());
     const QString speech = FData.FilePath(QStringLiteral("speech.wav"));
     ASSERT_TRUE(SoundAnalysis::MakeSpeech(speech, QStringLiteral("testing the recorder window")));
     auto *record = Child<QPushButton>(recorder, "ButtonRecord");
