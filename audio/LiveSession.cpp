@@ -76,13 +76,7 @@ QString TLiveSession::LiveGraph(const TVoice &AVoice)
 // follow a later change of default, and the watch knows what to look for.
 void TLiveSession::ChooseInput(const QString &AInput)
 {
-    const QList<TSoundDevice> inputs = SoundDevices::Inputs();
-    if (inputs.isEmpty())
-        throw ESoundServerError("No input device (microphone) was found.");
-    const QList<TSoundDevice> named = SoundDevices::Named(inputs, AInput);
-    if (!AInput.isEmpty() && named.isEmpty())
-        throw ESoundServerError(QStringLiteral("The input device \"%1\" was not found.").arg(AInput).toStdString());
-    const TSoundDevice &input = AInput.isEmpty() ? inputs.first() : named.first();
+    const TSoundDevice input = SoundDevices::Input(AInput);
     FInput = input.Name;
     FInputIndex = input.Index;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QAudioFormat>
 #include <QStringList>
 
 // The raw sound that streams between ffmpeg and the sound server: interleaved
@@ -13,7 +12,6 @@ struct TPcmFormat
 
     // What ffmpeg needs after -i ... to write this format: "-f s16le -ar R -ac C".
     QStringList FfmpegArguments() const;
-    QAudioFormat AudioFormat() const;
 
     int BytesPerFrame() const { return Channels * 2; }
     qint64 BytesForMs(qint64 AMs) const { return AMs * SampleRate / 1000 * BytesPerFrame(); }

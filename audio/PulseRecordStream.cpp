@@ -11,10 +11,7 @@
 
 namespace {
 
-constexpr int Channels = 2;
 constexpr const char *Kind = "input device";
-// What piles up while the reader is late is cut to this, oldest first.
-constexpr size_t MaxBufferedMs = 500;
 // A backlog that has not once gone below a fragment for this long is sound
 // that comes late for good (a late start, a stall of the machine): its oldest
 // part goes. A short burst the reader catches up with is kept whole.
@@ -22,14 +19,17 @@ constexpr auto BacklogWindow = std::chrono::milliseconds(500);
 
 } // namespace
 
-TPulseRecordStream::TPulseRecordStream(const QString &ASource, int ARate, uint32_t AFragmentBytes)
+TPulseRecordStream::TPulseRecordStream(const QString &ASource, int ARate, uint32_t AFragmentBytes, int AChannels,
+                                       int AMostBufferedMs, const char *AName)
     : FClient(TPulseClient::Shared())
     , FSource(ASource)
     , FRate(ARate)
+    , FChannels(AChannels)
+    , FMostBufferedBytes(size_t(AMostBufferedMs) * size_t(ARate) / 1000 * size_t(AChannels) * sizeof(int16_t))
     , FFragmentBytes(AFragmentBytes)
 {
     try {
-        Connect(AFragmentBytes);
+        Connect(AFragmentBytes, AName);
     } catch (...) {
         Close();
         throw;
@@ -41,11 +41,11 @@ TPulseRecordStream::~TPulseRecordStream()
     Close();
 }
 
-void TPulseRecordStream::Connect(uint32_t AFragmentBytes)
+void TPulseRecordStream::Connect(uint32_t AFragmentBytes, const char *AName)
 {
     const TPulseClient::TLock lock(*FClient);
-    const pa_sample_spec sampleFormat = {PA_SAMPLE_S16LE, uint32_t(FRate), Channels};
-    FStream = pa_stream_new(FClient->Context(), "Live voice input", &sampleFormat, nullptr);
+    const pa_sample_spec sampleFormat = {PA_SAMPLE_S16LE, uint32_t(FRate), uint8_t(FChannels)};
+    FStream = pa_stream_new(FClient->Context(), AName, &sampleFormat, nullptr);
     if (!FStream)
         FClient->Raise(FSource, Kind);
     pa_stream_set_state_callback(FStream, &TPulseRecordStream::OnStreamState, this);
@@ -95,13 +95,22 @@ void TPulseRecordStream::DropLastingBacklog()
     const auto now = std::chrono::steady_clock::now();
     if (now - FWindowStart < BacklogWindow)
         return;
-    constexpr size_t FrameBytes = Channels * sizeof(int16_t);
+    const size_t frameBytes = size_t(FChannels) * sizeof(int16_t);
     if (FLeastLeft > FFragmentBytes) {
-        const size_t late = (FLeastLeft - FFragmentBytes) / FrameBytes * FrameBytes;
+        const size_t late = (FLeastLeft - FFragmentBytes) / frameBytes * frameBytes;
         FBuffer.erase(FBuffer.begin(), FBuffer.begin() + std::ptrdiff_t(late));
     }
     FLeastLeft = SIZE_MAX;
     FWindowStart = now;
+}
+
+bool TPulseRecordStream::TakeAll(QByteArray &AData, QString &AError)
+{
+    const std::lock_guard lock(FLock);
+    AData.append(reinterpret_cast<const char *>(FBuffer.data()), qsizetype(FBuffer.size()));
+    FBuffer.clear();
+    AError = FFailure;
+    return FFailure.isEmpty();
 }
 
 void TPulseRecordStream::Interrupt()
@@ -121,7 +130,7 @@ uint64_t TPulseRecordStream::LatencyUs()
             server = 0;
     }
     const std::lock_guard lock(FLock);
-    return server + uint64_t(FBuffer.size()) * 1000000 / (uint64_t(FRate) * Channels * sizeof(int16_t));
+    return server + uint64_t(FBuffer.size()) * 1000000 / (uint64_t(FRate) * uint64_t(FChannels) * sizeof(int16_t));
 }
 
 void TPulseRecordStream::Fail(const QString &AMessage)
@@ -155,7 +164,7 @@ void TPulseRecordStream::OnRead(pa_stream *AStream, size_t, void *ASelf)
                 buffer.insert(buffer.end(), bytes, bytes + length);
             else
                 buffer.insert(buffer.end(), length, 0);
-            const size_t most = MaxBufferedMs * size_t(self->FRate) / 1000 * Channels * sizeof(int16_t);
+            const size_t most = self->FMostBufferedBytes;
             if (buffer.size() > most)
                 buffer.erase(buffer.begin(), buffer.end() - std::ptrdiff_t(most));
             self->FArrived.notify_all();

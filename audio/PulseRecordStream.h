@@ -2,6 +2,7 @@
 
 #include "audio/PulseClient.h"
 
+#include <QByteArray>
 #include <QString>
 #include <chrono>
 #include <condition_variable>
@@ -21,9 +22,12 @@ struct pa_stream;
 class TPulseRecordStream
 {
 public:
-    // Connects to ASource (empty: the server's default) for 16-bit stereo at
-    // ARate, handed over AFragmentBytes at a time. Raises ESoundServerError.
-    TPulseRecordStream(const QString &ASource, int ARate, uint32_t AFragmentBytes);
+    // Connects to ASource (empty: the server's default) for 16-bit samples of
+    // AChannels at ARate, handed over AFragmentBytes at a time; what piles up
+    // unread beyond AMostBufferedMs goes, oldest first. AName is what the
+    // server shows for the stream. Raises ESoundServerError.
+    TPulseRecordStream(const QString &ASource, int ARate, uint32_t AFragmentBytes, int AChannels = 2,
+                       int AMostBufferedMs = 500, const char *AName = "Live voice input");
     ~TPulseRecordStream();
     TPulseRecordStream(const TPulseRecordStream &) = delete;
     TPulseRecordStream &operator=(const TPulseRecordStream &) = delete;
@@ -33,6 +37,10 @@ public:
     // stays above a fragment for half a second is dropped down to one, oldest
     // first: live sound must not come later and later.
     bool Read(void *AData, size_t ABytes, QString &AError);
+    // Moves everything that arrived to the end of AData without waiting. False
+    // once the stream failed (AError then says why); what came before the
+    // failure is still handed over.
+    bool TakeAll(QByteArray &AData, QString &AError);
     // Makes a waiting or later Read return false at once.
     void Interrupt();
     // What the server and this stream hold, in microseconds.
@@ -43,6 +51,8 @@ private:
     QString FSource;
     pa_stream *FStream = nullptr;
     int FRate;
+    int FChannels;
+    size_t FMostBufferedBytes;
     size_t FFragmentBytes;
     size_t FLeastLeft = SIZE_MAX;
     std::chrono::steady_clock::time_point FWindowStart = std::chrono::steady_clock::now();
@@ -53,7 +63,7 @@ private:
     QString FFailure;
     bool FInterrupted = false;
 
-    void Connect(uint32_t AFragmentBytes);
+    void Connect(uint32_t AFragmentBytes, const char *AName);
     void Close();
     void DropLastingBacklog();
     void Fail(const QString &AMessage);

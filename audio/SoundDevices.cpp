@@ -1,6 +1,7 @@
 #include "audio/SoundDevices.h"
 
 #include "audio/PulseClient.h"
+#include "audio/SoundServerError.h"
 #include "audio/VirtualMicrophone.h"
 
 #include <pulse/introspect.h>
@@ -33,7 +34,8 @@ template <typename TInfo> void Collect(pa_context *, const TInfo *AInfo, int AEn
         return;
     const char *owner = pa_proplist_gets(AInfo->proplist, TVirtualMicrophone::OwnerProperty);
     listing->Devices.append({QString::fromUtf8(AInfo->name), QString::fromUtf8(AInfo->description), AInfo->index,
-                             AInfo->owner_module, owner ? QString::fromUtf8(owner) : QString(), IsMonitor(*AInfo)});
+                             AInfo->owner_module, owner ? QString::fromUtf8(owner) : QString(), IsMonitor(*AInfo),
+                             int(AInfo->sample_spec.rate), int(AInfo->sample_spec.channels)});
 }
 
 template <typename TAsk> QList<TSoundDevice> List(TPulseClient &AClient, TAsk AAsk)
@@ -101,6 +103,32 @@ QList<TSoundDevice> Inputs()
             inputs.append(device);
     }
     return inputs;
+}
+
+} // namespace SoundDevices
+
+namespace SoundDevices {
+
+TSoundDevice Input(const QString &AName)
+{
+    const QList<TSoundDevice> inputs = Inputs();
+    if (inputs.isEmpty())
+        throw ESoundServerError("No audio input was found. Connect a microphone and try again.");
+    if (AName.isEmpty())
+        return inputs.first();
+    const QList<TSoundDevice> named = Named(inputs, AName);
+    if (!named.isEmpty())
+        return named.first();
+    for (const TSoundDevice &input : inputs)
+        if (input.Name.compare(AName, Qt::CaseInsensitive) == 0
+            || input.Description.compare(AName, Qt::CaseInsensitive) == 0)
+            return input;
+    QStringList lines;
+    for (const TSoundDevice &input : inputs)
+        lines << QStringLiteral("  %1 (%2)").arg(input.Description, input.Name);
+    throw ESoundServerError(QStringLiteral("There is no audio input \"%1\". The inputs are:\n%2")
+                                .arg(AName, lines.join('\n'))
+                                .toStdString());
 }
 
 } // namespace SoundDevices

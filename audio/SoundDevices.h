@@ -16,6 +16,8 @@ struct TSoundDevice
     uint32_t Module = uint32_t(-1); // the module that made it, if one did
     QString Owner;                  // the Tonara that made it (its "tonara.owner" property)
     bool Monitor = false;           // a sink's monitor, not a real input
+    int Rate = 0;                   // its own sample rate
+    int Channels = 0;
 };
 
 // What the sound server has, asked through the shared connection. Each
@@ -31,5 +33,9 @@ QList<TSoundDevice> Named(const QList<TSoundDevice> &AAll, const QString &AName)
 // sources only, neither a sink's monitor (that would feed the output back)
 // nor Tonara's own microphone.
 QList<TSoundDevice> Inputs();
+// The input named AName, by its name or its description (any letter case);
+// empty AName: the default input. Raises ESoundServerError when there is no
+// input at all, or none of that name (the message then lists them).
+TSoundDevice Input(const QString &AName);
 
 } // namespace SoundDevices

@@ -1,24 +1,28 @@
 #include "audio/VoiceRecorder.h"
 
-#include <QAudioSource>
-#include <QMediaDevices>
+#include "audio/PulseRecordStream.h"
+#include "audio/SoundDeviceWatch.h"
+#include "audio/SoundServerError.h"
 
 namespace {
 
-constexpr int WatchMs = 250;
-// A device that delivers nothing for this long is taken as gone.
-constexpr int SilentWatchesAsGone = 5000 / WatchMs;
+constexpr int ReadMs = 50;
+constexpr int CheckMs = 250;
+// An input that delivers nothing for this long is taken as gone.
+constexpr int SilentChecksAsGone = 5000 / CheckMs;
 constexpr int MaxChannels = 2;
+// What the server's thread may gather while this thread is busy elsewhere.
+constexpr int MostBufferedMs = 10000;
 
 } // namespace
 
 TVoiceRecorder::TVoiceRecorder(QObject *AParent)
     : QObject(AParent)
-    , FDevices(new QMediaDevices(this))
 {
-    FWatch.setInterval(WatchMs);
-    connect(&FWatch, &QTimer::timeout, this, &TVoiceRecorder::CheckDevice);
-    connect(FDevices, &QMediaDevices::audioInputsChanged, this, &TVoiceRecorder::CheckDevice);
+    FReadTimer.setInterval(ReadMs);
+    FDeliveryTimer.setInterval(CheckMs);
+    connect(&FReadTimer, &QTimer::timeout, this, &TVoiceRecorder::ReadAvailable);
+    connect(&FDeliveryTimer, &QTimer::timeout, this, &TVoiceRecorder::CheckDelivery);
 }
 
 TVoiceRecorder::~TVoiceRecorder()
@@ -28,67 +32,52 @@ TVoiceRecorder::~TVoiceRecorder()
         End(QString());
 }
 
-QList<QAudioDevice> TVoiceRecorder::InputDevices()
-{
-    QList<QAudioDevice> devices = QMediaDevices::audioInputs();
-    const QByteArray defaultId = QMediaDevices::defaultAudioInput().id();
-    std::stable_partition(devices.begin(), devices.end(),
-                          [&](const QAudioDevice &ADevice) { return ADevice.id() == defaultId; });
-    return devices;
-}
-
-QAudioDevice TVoiceRecorder::FindInput(const QString &AName)
-{
-    for (const QAudioDevice &device : InputDevices())
-        if (device.description().compare(AName, Qt::CaseInsensitive) == 0
-            || QString::fromUtf8(device.id()).compare(AName, Qt::CaseInsensitive) == 0)
-            return device;
-    return QAudioDevice();
-}
-
-TPcmFormat TVoiceRecorder::FormatFor(const QAudioDevice &ADevice)
+TPcmFormat TVoiceRecorder::FormatFor(const TSoundDevice &AInput)
 {
     TPcmFormat format;
-    const QAudioFormat preferred = ADevice.preferredFormat();
-    if (preferred.sampleRate() >= 8000 && preferred.sampleRate() <= 192000)
-        format.SampleRate = preferred.sampleRate();
-    if (preferred.channelCount() >= 1)
-        format.Channels = std::min(preferred.channelCount(), MaxChannels);
+    if (AInput.Rate >= 8000 && AInput.Rate <= 192000)
+        format.SampleRate = AInput.Rate;
+    if (AInput.Channels >= 1)
+        format.Channels = std::min(AInput.Channels, MaxChannels);
     return format;
 }
 
-bool TVoiceRecorder::Start(const QAudioDevice &ADevice, const QString &APath, bool AReplace)
+bool TVoiceRecorder::Start(const TSoundDevice &AInput, const QString &APath, bool AReplace)
 {
     FError.clear();
     if (IsRecording()) {
         FError = QStringLiteral("A recording is already running.");
         return false;
     }
-    if (ADevice.isNull()) {
+    if (AInput.Name.isEmpty()) {
         FError = QStringLiteral("No audio input was found. Connect a microphone and try again.");
         return false;
     }
-    const TPcmFormat format = FormatFor(ADevice);
+    const TPcmFormat format = FormatFor(AInput);
     if (!FWriter.Open(APath, format, AReplace)) {
         FError = QStringLiteral("The file \"%1\" cannot be created: %2").arg(APath, FWriter.ErrorText());
         return false;
     }
-    FPath = APath;
-    FDevice = ADevice;
-    FSource = new QAudioSource(ADevice, format.AudioFormat(), this);
-    FInput = FSource->start();
-    if (!FInput || FSource->state() == QAudio::StoppedState) {
-        FError = QStringLiteral("The audio input \"%1\" cannot be opened.").arg(ADevice.description());
-        delete FSource;
-        FSource = nullptr;
+    try {
+        FWatch = new TSoundDeviceWatch(this);
+        FStream =
+            std::make_unique<TPulseRecordStream>(AInput.Name, format.SampleRate, uint32_t(format.BytesForMs(ReadMs)),
+                                                 format.Channels, MostBufferedMs, "Recording");
+    } catch (const ESoundServerError &error) {
+        delete FWatch;
+        FWatch = nullptr;
+        FError = QString::fromStdString(error.what());
         FWriter.Discard();
         return false;
     }
-    connect(FInput, &QIODevice::readyRead, this, &TVoiceRecorder::ReadAvailable);
-    connect(FSource, &QAudioSource::stateChanged, this, &TVoiceRecorder::SourceStateChanged);
-    FBytesAtLastWatch = -1;
-    FQuietWatches = 0;
-    FWatch.start();
+    FPath = APath;
+    FInput = AInput;
+    connect(FWatch, &TSoundDeviceWatch::InputRemoved, this, &TVoiceRecorder::InputRemoved);
+    connect(FWatch, &TSoundDeviceWatch::ServerGone, this, [this] { End(Gone()); });
+    FBytesAtLastCheck = -1;
+    FQuietChecks = 0;
+    FReadTimer.start();
+    FDeliveryTimer.start();
     return true;
 }
 
@@ -100,70 +89,77 @@ void TVoiceRecorder::Stop()
 
 void TVoiceRecorder::ReadAvailable()
 {
-    if (!FInput || FEnding)
+    if (!IsRecording())
         return;
-    QByteArray samples = FInput->readAll();
+    QByteArray samples;
+    QString failure;
+    const bool working = FStream->TakeAll(samples, failure);
+    Write(samples);
+    if (IsRecording() && !working)
+        End(Gone());
+}
+
+// Appends what arrived, within the length limit; ends the recording when the
+// file cannot grow or the limit is reached.
+void TVoiceRecorder::Write(QByteArray ASamples)
+{
     if (FLengthLimitMs > 0) {
         const qint64 room = FWriter.Format().BytesForMs(FLengthLimitMs) - FWriter.DataBytes();
-        samples.truncate(std::max<qint64>(room, 0));
+        ASamples.truncate(std::max<qint64>(room, 0));
     }
-    if (!FWriter.Append(samples.constData(), samples.size())) {
-        EndSoon(QStringLiteral("The recording stopped: %1. What was recorded until then is kept.")
-                    .arg(FWriter.ErrorText()));
+    if (ASamples.isEmpty())
+        return;
+    if (!FWriter.Append(ASamples.constData(), ASamples.size())) {
+        End(QStringLiteral("The recording stopped: %1. What was recorded until then is kept.")
+                .arg(FWriter.ErrorText()));
         return;
     }
-    emit Captured(FWriter.DurationMs(), Peak(samples));
+    emit Captured(FWriter.DurationMs(), Peak(ASamples));
     if (FLengthLimitMs > 0 && FWriter.DataBytes() >= FWriter.Format().BytesForMs(FLengthLimitMs))
-        EndSoon(QString());
+        End(QString());
 }
 
-void TVoiceRecorder::EndSoon(const QString &AError)
+QString TVoiceRecorder::Gone() const
 {
-    // Not from inside the source's own signal: ending deletes the source.
-    FEnding = true;
-    QMetaObject::invokeMethod(
-        this, [this, AError] { End(AError); }, Qt::QueuedConnection);
+    return QStringLiteral("The audio input \"%1\" stopped working. What was recorded until then is kept.")
+        .arg(FInput.Description);
 }
 
-void TVoiceRecorder::SourceStateChanged()
+void TVoiceRecorder::InputRemoved(quint32 AIndex)
 {
-    if (FSource && !FEnding && FSource->state() == QAudio::StoppedState && FSource->error() != QAudio::NoError)
-        EndSoon(QStringLiteral("The audio input \"%1\" stopped working. What was recorded until then is kept.")
-                    .arg(FDevice.description()));
+    if (IsRecording() && AIndex == FInput.Index)
+        End(QStringLiteral("The audio input \"%1\" was disconnected. What was recorded until then is kept.")
+                .arg(FInput.Description));
 }
 
-void TVoiceRecorder::CheckDevice()
+// A server that stalls sends no failure: sound that stops coming ends it too.
+void TVoiceRecorder::CheckDelivery()
 {
     if (!IsRecording())
         return;
-    const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
-    const bool present = std::any_of(inputs.begin(), inputs.end(),
-                                     [&](const QAudioDevice &ADevice) { return ADevice.id() == FDevice.id(); });
-    FQuietWatches = FWriter.DataBytes() == FBytesAtLastWatch ? FQuietWatches + 1 : 0;
-    FBytesAtLastWatch = FWriter.DataBytes();
-    if (!present || FQuietWatches >= SilentWatchesAsGone)
-        End(QStringLiteral("The audio input \"%1\" was disconnected. What was recorded until then is kept.")
-                .arg(FDevice.description()));
+    FQuietChecks = FWriter.DataBytes() == FBytesAtLastCheck ? FQuietChecks + 1 : 0;
+    FBytesAtLastCheck = FWriter.DataBytes();
+    if (FQuietChecks >= SilentChecksAsGone)
+        End(QStringLiteral("The audio input \"%1\" stopped delivering sound. What was recorded until then is kept.")
+                .arg(FInput.Description));
 }
 
 void TVoiceRecorder::End(const QString &AError)
 {
-    if (!FSource)
+    if (!IsRecording())
         return;
-    FEnding = false;
-    FWatch.stop();
-    if (FSource) {
-        // Whatever the server handed over before the end belongs to the recording.
-        if (FInput && AError.isEmpty() && !FWriter.Failed() && FLengthLimitMs == 0) {
-            const QByteArray rest = FInput->readAll();
-            FWriter.Append(rest.constData(), rest.size());
-        }
-        FSource->disconnect(this);
-        FSource->stop();
-        delete FSource;
-        FSource = nullptr;
-        FInput = nullptr;
-    }
+    FReadTimer.stop();
+    FDeliveryTimer.stop();
+    // Whatever the server handed over before the end belongs to the recording.
+    QByteArray rest;
+    QString failure;
+    FStream->TakeAll(rest, failure);
+    FStream.reset();
+    FWatch->disconnect(this);
+    FWatch->deleteLater();
+    FWatch = nullptr;
+    if (AError.isEmpty() && !FWriter.Failed() && FLengthLimitMs == 0)
+        FWriter.Append(rest.constData(), rest.size());
     const bool written = FWriter.Finish();
     FError = AError;
     if (FError.isEmpty() && !written)

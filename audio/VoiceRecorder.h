@@ -1,22 +1,21 @@
 #pragma once
 
+#include "audio/SoundDevices.h"
 #include "audio/WavWriter.h"
 
-#include <QAudioDevice>
-#include <QList>
 #include <QObject>
 #include <QTimer>
 #include <memory>
 
-class QAudioSource;
-class QIODevice;
-class QMediaDevices;
+class TPulseRecordStream;
+class TSoundDeviceWatch;
 
-// Records an audio input into a WAV file through the sound server (Qt
-// Multimedia's QAudioSource, read on this object's thread). Written with
-// TWavWriter, so the file is a valid WAV at every moment. The recording ends on
-// Stop, after a set length, or by itself when the device goes away, stops
-// delivering or the file cannot grow; what was recorded is kept in every case.
+// Records an audio input into a WAV file through the shared connection to the
+// sound server; the server's thread gathers the sound and this object's thread
+// writes it. Written with TWavWriter, so the file is a valid WAV at every
+// moment. The recording ends on Stop, after a set length, or by itself when the
+// input or the server goes away, stops delivering or the file cannot grow; what
+// was recorded is kept in every case.
 class TVoiceRecorder : public QObject
 {
     Q_OBJECT
@@ -25,24 +24,21 @@ public:
     explicit TVoiceRecorder(QObject *AParent = nullptr);
     ~TVoiceRecorder() override;
 
-    // The audio inputs, the system's default first; empty when there is none.
-    static QList<QAudioDevice> InputDevices();
-    // The input whose description or id is AName (any letter case); null when none is.
-    static QAudioDevice FindInput(const QString &AName);
-    // 16-bit, the device's own rate and at most two channels: the server then
+    // 16-bit, the input's own rate and at most two channels: the server then
     // hands over the samples as the microphone gives them, unconverted.
-    static TPcmFormat FormatFor(const QAudioDevice &ADevice);
+    static TPcmFormat FormatFor(const TSoundDevice &AInput);
 
-    // Starts recording ADevice into APath (replaced only with AReplace; a link
-    // there is written through). False with ErrorText() when no device is given
-    // or the file or device cannot be opened; no file of its own is left then.
-    bool Start(const QAudioDevice &ADevice, const QString &APath, bool AReplace = false);
+    // Starts recording AInput into APath (replaced only with AReplace; a link
+    // there is written through). False with ErrorText() when no input is given,
+    // the file cannot be made or the server cannot record; no file of its own
+    // is left then.
+    bool Start(const TSoundDevice &AInput, const QString &APath, bool AReplace = false);
     // Ends by itself after this much sound (0: no limit); call before Start.
     void SetLengthLimitMs(qint64 AMs) { FLengthLimitMs = AMs; }
     // Ends the recording and keeps it; Finished follows at once.
     void Stop();
 
-    bool IsRecording() const { return FSource != nullptr; }
+    bool IsRecording() const { return FStream != nullptr; }
     QString FilePath() const { return FPath; }
     qint64 ElapsedMs() const { return FWriter.DurationMs(); }
     // Why the recording failed or ended by itself; empty after Stop or the length limit.
@@ -58,22 +54,22 @@ signals:
 
 private:
     void ReadAvailable();
-    void SourceStateChanged();
-    void CheckDevice();
-    void EndSoon(const QString &AError);
+    void CheckDelivery();
+    void InputRemoved(quint32 AIndex);
     void End(const QString &AError);
+    void Write(QByteArray ASamples);
+    QString Gone() const;
     static double Peak(const QByteArray &ASamples);
 
     TWavWriter FWriter;
-    QAudioSource *FSource = nullptr;
-    QIODevice *FInput = nullptr;
-    QAudioDevice FDevice;
-    QMediaDevices *FDevices;
-    QTimer FWatch; // looks for the device and for sound that stopped coming
+    std::unique_ptr<TPulseRecordStream> FStream;
+    TSoundDeviceWatch *FWatch = nullptr; // a child; it goes later, as it may be the one calling
+    TSoundDevice FInput;
+    QTimer FReadTimer;
+    QTimer FDeliveryTimer; // looks for sound that stopped coming
     QString FPath;
     QString FError;
     qint64 FLengthLimitMs = 0;
-    qint64 FBytesAtLastWatch = -1;
-    int FQuietWatches = 0;
-    bool FEnding = false; // an end is on its way
+    qint64 FBytesAtLastCheck = -1;
+    int FQuietChecks = 0;
 };

@@ -1,5 +1,6 @@
 #include "cli/RecordingRun.h"
 
+#include "audio/SoundServerError.h"
 #include "audio/VoiceRecorder.h"
 #include "cli/ConsoleText.h"
 
@@ -18,25 +19,21 @@ TRecordingRun::TRecordingRun(const TCommandLineOptions &AOptions)
 int TRecordingRun::Run()
 {
     TVoiceRecorder recorder;
-    const QAudioDevice device = FOptions.DeviceName.isEmpty() ? TVoiceRecorder::InputDevices().value(0)
-                                                              : TVoiceRecorder::FindInput(FOptions.DeviceName);
-    if (device.isNull() && !FOptions.DeviceName.isEmpty()) {
-        QStringList names;
-        for (const QAudioDevice &input : TVoiceRecorder::InputDevices())
-            names << QStringLiteral("  ") + input.description() + QStringLiteral(" (") + QString::fromUtf8(input.id())
-                         + QLatin1Char(')');
-        PrintLine(stderr,
-                  QStringLiteral("Error: there is no audio input \"%1\". The inputs are:\n%2")
-                      .arg(FOptions.DeviceName, names.isEmpty() ? QStringLiteral("  (none)") : names.join('\n')));
+    TSoundDevice input;
+    try {
+        input = SoundDevices::Input(FOptions.DeviceName);
+    } catch (const ESoundServerError &error) {
+        PrintLine(stderr, QStringLiteral("Error: ") + QString::fromStdString(error.what()));
         return ExitFailure;
     }
     recorder.SetLengthLimitMs(FOptions.RecordMs);
-    if (!recorder.Start(device, FOptions.Outputs.constFirst(), true)) {
+    if (!recorder.Start(input, FOptions.Outputs.constFirst(), true)) {
         PrintLine(stderr, QStringLiteral("Error: ") + recorder.ErrorText());
         return ExitFailure;
     }
-    PrintLine(stderr, QStringLiteral("Recording from \"%1\" into %2 (Ctrl+C ends it)")
-                          .arg(device.description(), recorder.FilePath()));
+    PrintLine(
+        stderr,
+        QStringLiteral("Recording from \"%1\" into %2 (Ctrl+C ends it)").arg(input.Description, recorder.FilePath()));
     FSignals.OnSignal = [&recorder](int) { recorder.Stop(); };
     QObject::connect(&recorder, &TVoiceRecorder::Finished, &FLoop, &QEventLoop::quit);
     FLoop.exec();

@@ -1,6 +1,7 @@
 #include "gui/RecorderForm.h"
 
 #include "audio/RecordingPlace.h"
+#include "audio/SoundServerError.h"
 #include "audio/VoiceRecorder.h"
 #include "gui/UserDialogs.h"
 #include "ui_RecorderForm.h"
@@ -51,8 +52,12 @@ bool TRecorderForm::IsRecording() const
 
 void TRecorderForm::FillDevices()
 {
-    for (const QAudioDevice &device : TVoiceRecorder::InputDevices())
-        FUi->ComboBoxDevice->addItem(device.description(), QVariant::fromValue(device));
+    // Without a server the list stays empty: Record then says why.
+    try {
+        for (const TSoundDevice &input : SoundDevices::Inputs())
+            FUi->ComboBoxDevice->addItem(input.Description, input.Name);
+    } catch (const ESoundServerError &) {
+    }
 }
 
 void TRecorderForm::ShowNextFileName()
@@ -72,10 +77,13 @@ void TRecorderForm::ButtonRecordClick()
 
 void TRecorderForm::StartRecording()
 {
-    const QAudioDevice device = FUi->ComboBoxDevice->currentData().value<QAudioDevice>();
-    if (device.isNull()) {
-        TUserDialogs::ShowMessage(QStringLiteral("No audio input was found. Connect a microphone and try again."),
-                                  QStringLiteral("Error"), TUserDialogs::IconError);
+    // Asked again: the input may have changed or gone since the list was made.
+    TSoundDevice input;
+    try {
+        input = SoundDevices::Input(FUi->ComboBoxDevice->currentData().toString());
+    } catch (const ESoundServerError &error) {
+        TUserDialogs::ShowMessage(QString::fromStdString(error.what()), QStringLiteral("Error"),
+                                  TUserDialogs::IconError);
         return;
     }
     QString error;
@@ -86,7 +94,7 @@ void TRecorderForm::StartRecording()
         return;
     }
     const QString path = TRecordingPlace::FreePath(TRecordingPlace::Folder(), QDateTime::currentDateTime());
-    if (!FRecorder->Start(device, path)) {
+    if (!FRecorder->Start(input, path)) {
         TUserDialogs::ShowMessage(FRecorder->ErrorText(), QStringLiteral("Error"), TUserDialogs::IconError);
         return;
     }

@@ -11,8 +11,7 @@ build=${1:-build}
 
 packages=(
   cmake ninja-build g++ pkg-config ccache dpkg-dev help2man
-  qt6-base-dev qt6-multimedia-dev libqt6multimedia6
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  qt6-base-dev
   libcurl4-openssl-dev libpcre2-dev libicu-dev
   libavfilter-dev libpulse-dev
   ffmpeg

@@ -96,14 +96,6 @@ TEST_F(PulsePlaybackStreamTest, AServerWithoutOutputsSaysSo)
     }
 }
 
-struct TUnreachableCase
-{
-    const char *Name;
-    bool Listening; // a socket that takes the connection and never answers
-    const char *MessagePart;
-    friend void PrintTo(const TUnreachableCase &ACase, std::ostream *AOut) { *AOut << ACase.Name; }
-};
-
 class PulseServerUnreachable : public ::testing::TestWithParam<TUnreachableCase>
 {
 };
@@ -119,12 +111,9 @@ TEST_P(PulseServerUnreachable, OpeningFailsWithAClearMessage)
         TPulsePlaybackStream stream(Format, Format.BytesForMs(150), Format.BytesForMs(60));
         ADD_FAILURE() << "opened a stream";
     } catch (const ESoundServerError &error) {
-        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QLatin1String(GetParam().MessagePart))) << error.what();
+        EXPECT_STREQ(error.what(), GetParam().Message);
     }
     EXPECT_LT(clock.elapsed(), TPulseClient::AnswerTimeoutMs + 5000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, PulseServerUnreachable,
-                         ::testing::Values(TUnreachableCase{"NoServer", false, "No sound server is running"},
-                                           TUnreachableCase{"NeverAnswers", true, "does not answer"}),
-                         [](const auto &AInfo) { return std::string(AInfo.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Servers, PulseServerUnreachable, ::testing::ValuesIn(UnreachableCases), UnreachableCaseName);

@@ -1,4 +1,7 @@
+#include "audio/PulseClient.h"
 #include "audio/RecordingPlace.h"
+#include "audio/SoundDevices.h"
+#include "audio/SoundServerError.h"
 #include "audio/VoiceRecorder.h"
 #include "audio/WavRepair.h"
 #include "identity/AppIdentity.h"
@@ -6,8 +9,10 @@
 #include "support/ScopedEnv.h"
 #include "support/SoundAnalysis.h"
 #include "support/TestFolder.h"
+#include "support/UnansweringSoundServer.h"
 #include "support/WaitFor.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
@@ -53,9 +58,9 @@ protected:
     // Starts the default input and waits until sound streams.
     void StartRecording()
     {
-        const QAudioDevice device = TVoiceRecorder::InputDevices().value(0);
-        ASSERT_EQ(device.id(), TPulseServer::MicrophoneName().toUtf8());
-        ASSERT_TRUE(FRecorder.Start(device, FPath)) << FRecorder.ErrorText().toStdString();
+        const TSoundDevice input = SoundDevices::Input(QString());
+        ASSERT_EQ(input.Name, TPulseServer::MicrophoneName());
+        ASSERT_TRUE(FRecorder.Start(input, FPath)) << FRecorder.ErrorText().toStdString();
         ASSERT_TRUE(WaitUntil([&] { return FRecorder.ElapsedMs() > 0; }, 10000));
     }
 
@@ -105,12 +110,83 @@ TEST_F(VoiceRecorderTest, AnUnpluggedInputEndsTheRecordingAndKeepsIt)
 TEST_F(VoiceRecorderTest, WithoutAnyInputNothingStartsAndNoFileIsLeft)
 {
     ASSERT_EQ(FServer.Pactl({QStringLiteral("unload-module"), QStringLiteral("module-pipe-source")}), 0);
-    ASSERT_TRUE(WaitUntil([] { return TVoiceRecorder::InputDevices().isEmpty(); }));
-    EXPECT_FALSE(FRecorder.Start(TVoiceRecorder::InputDevices().value(0), FPath));
+    ASSERT_TRUE(WaitUntil([] { return SoundDevices::Inputs().isEmpty(); }));
+    EXPECT_FALSE(FRecorder.Start(TSoundDevice(), FPath));
     EXPECT_TRUE(FRecorder.ErrorText().contains(QStringLiteral("No audio input")))
         << FRecorder.ErrorText().toStdString();
     EXPECT_FALSE(QFileInfo::exists(FPath));
+    try {
+        SoundDevices::Input(QString());
+        ADD_FAILURE() << "found an input";
+    } catch (const ESoundServerError &error) {
+        EXPECT_STREQ(error.what(), "No audio input was found. Connect a microphone and try again.");
+    }
 }
+
+// The recorder and live voice know an input by the same names; the one given
+// is either, in any letter case.
+TEST_F(VoiceRecorderTest, AnInputIsFoundByItsNameOrItsDescription)
+{
+    const TSoundDevice input = SoundDevices::Input(QString());
+    ASSERT_FALSE(input.Description.isEmpty());
+    EXPECT_EQ(SoundDevices::Input(input.Name).Index, input.Index);
+    EXPECT_EQ(SoundDevices::Input(input.Description.toUpper()).Index, input.Index);
+    // The recording takes the input's own format, at most two channels.
+    EXPECT_EQ(TVoiceRecorder::FormatFor(input).SampleRate, input.Rate);
+    EXPECT_EQ(TVoiceRecorder::FormatFor(input).Channels, std::min(input.Channels, 2));
+}
+
+// An unknown input name gets the same answer in --record and --live: the
+// inputs there are, by description and name, and nothing is made.
+class UnknownInputName : public VoiceRecorderTest, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(UnknownInputName, ListsTheInputs)
+{
+    QStringList arguments = QStringList{QString::fromLatin1(GetParam()).split(' ')};
+    arguments << QStringLiteral("no such input");
+    arguments.replaceInStrings(QStringLiteral("OUT"), FPath);
+    QProcess tonara;
+    tonara.start(QStringLiteral(TONARA_EXECUTABLE), arguments);
+    ASSERT_TRUE(tonara.waitForFinished(30000));
+    EXPECT_EQ(tonara.exitCode(), 1);
+    const QString error = QString::fromUtf8(tonara.readAllStandardError());
+    const TSoundDevice input = SoundDevices::Input(QString());
+    EXPECT_TRUE(error.contains(QStringLiteral("There is no audio input \"no such input\". The inputs are:\n  %1 (%2)")
+                                   .arg(input.Description, input.Name)))
+        << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(FPath));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, UnknownInputName,
+                         ::testing::Values("--record 1 --output OUT --device", "--live --effect robot --input"));
+
+class RecordingWithoutServer : public ::testing::TestWithParam<TUnreachableCase>
+{
+};
+
+// The same words as live voice and the preview, after one bounded wait.
+TEST_P(RecordingWithoutServer, SaysSoInBoundedTime)
+{
+    const TUnansweringSoundServer server(GetParam().Listening);
+    ASSERT_EQ(server.Listening(), GetParam().Listening);
+    const TTestFolder folder;
+    const QString path = folder.FilePath(QStringLiteral("Recording.wav"));
+    QElapsedTimer clock;
+    clock.start();
+    QProcess tonara;
+    tonara.start(QStringLiteral(TONARA_EXECUTABLE),
+                 {QStringLiteral("--record"), QStringLiteral("1"), QStringLiteral("--output"), path});
+    ASSERT_TRUE(tonara.waitForFinished(40000));
+    EXPECT_LT(clock.elapsed(), TPulseClient::AnswerTimeoutMs + 3000);
+    EXPECT_EQ(tonara.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(tonara.exitCode(), 1);
+    EXPECT_EQ(tonara.readAllStandardError().trimmed().toStdString(), std::string("Error: ") + GetParam().Message);
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, RecordingWithoutServer, ::testing::ValuesIn(UnreachableCases), UnreachableCaseName);
 
 // The real program killed while it records leaves a WAV a reader can use, and
 // the next start mends its header.
@@ -231,7 +307,8 @@ struct TSpecialOutputCase
 };
 
 class VoiceRecorderSpecialOutput : public VoiceRecorderTest, public ::testing::WithParamInterface<TSpecialOutputCase>
-{};
+{
+};
 
 TEST_P(VoiceRecorderSpecialOutput, IsRefusedBeforeAnythingRecords)
 {

@@ -1,9 +1,9 @@
-// The main window when the result of a run cannot be played because no sound
-// server can be reached. This program holds this one test, so that nothing has
+// The main window and the recorder window when no sound server can be reached. This program holds this one test, so that nothing has
 // connected to the test's sound server before the environment is set.
 
 #include "gui/AppForm.h"
 
+#include "gui/RecorderForm.h"
 #include "gui/UserDialogs.h"
 #include "identity/AppIdentity.h"
 #include "process/ProcessRunner.h"
@@ -11,6 +11,7 @@
 #include "support/VersionFixture.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -52,6 +53,25 @@ TEST(AppFormNoSoundServer, ResultThatCannotBePlayedIsReportedAndPlayComesBack)
     EXPECT_TRUE(form.findChild<QPushButton *>(QStringLiteral("ButtonSave"))->isEnabled());
     TUserDialogs::SetMessageAnswer({});
     TUserDialogs::SetFileAnswer({});
+}
+
+// Record says why, in the words the command line uses too, and makes no file.
+TEST(AppFormNoSoundServer, RecordSaysThatNoServerIsRunning)
+{
+    QTemporaryDir folder;
+    qputenv("PULSE_SERVER", "unix:/nonexistent/tonara-no-sound-server");
+    qputenv("XDG_DATA_HOME", folder.filePath(QStringLiteral("data")).toUtf8());
+    QStringList messages;
+    TUserDialogs::SetMessageAnswer([&](const QString &AText, const QString &ACaption, int AIcon) {
+        messages << AText + u'|' + ACaption + u'|' + QString::number(AIcon);
+    });
+    TRecorderForm recorder(nullptr);
+    QTest::mouseClick(recorder.findChild<QPushButton *>(QStringLiteral("ButtonRecord")), Qt::LeftButton);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("No sound server is running: Tonara needs PulseAudio or "
+                                                   "PipeWire for sound.|Error|16")});
+    EXPECT_FALSE(recorder.IsRecording());
+    EXPECT_TRUE(QDir(folder.filePath(QStringLiteral("data"))).isEmpty());
+    TUserDialogs::SetMessageAnswer({});
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The recorder window driven by mouse and keyboard against the private sound
 // server, from the main window's menu to an effect run on the recording.
 
+#include "audio/SoundDevices.h"
 #include "gui/AppForm.h"
 #include "gui/RecorderForm.h"
 #include "gui/UserDialogs.h"
@@ -13,11 +14,9 @@
 #include "support/VersionFixture.h"
 #include "support/WaitFor.h"
 
-#include <QAudioDevice>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMediaDevices>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -82,8 +81,7 @@ TEST_F(RecorderFormTest, RecordStopAndPlayWithAnEffect)
 {
     TRecorderForm *recorder = OpenRecorder();
     ASSERT_TRUE(recorder);
-    EXPECT_EQ(Child<QComboBox>(recorder, "ComboBoxDevice")->currentData().value<QAudioDevice>().id(),
-              TPulseServer::MicrophoneName().toUtf8());
+    EXPECT_EQ(Child<QComboBox>(recorder, "ComboBoxDevice")->currentData().toString(), TPulseServer::MicrophoneName());
     const QString speech = FData.FilePath(QStringLiteral("speech.wav"));
     ASSERT_TRUE(SoundAnalysis::MakeSpeech(speech, QStringLiteral("testing the recorder window")));
     auto *record = Child<QPushButton>(recorder, "ButtonRecord");
@@ -148,7 +146,7 @@ TEST_F(RecorderFormTest, NoInputAndNoFolderGiveTheirBoxes)
     ASSERT_TRUE(WaitUntil([&] { return closed.isNull(); }));
 
     ASSERT_EQ(FServer.Pactl({QStringLiteral("unload-module"), QStringLiteral("module-pipe-source")}), 0);
-    ASSERT_TRUE(WaitUntil([] { return QMediaDevices::audioInputs().isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([] { return SoundDevices::Inputs().isEmpty(); }));
     recorder = OpenRecorder();
     ASSERT_TRUE(recorder);
     QTest::mouseClick(Child<QPushButton>(recorder, "ButtonRecord"), Qt::LeftButton);

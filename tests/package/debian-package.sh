@@ -48,9 +48,12 @@ grep -q '^l.* \./usr/bin/tonara -> \.\./lib/tonara/tonara$' <<<"$listing" || fai
 # what is started or loaded at run time.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for package in libc6 libqt6core6 libqt6widgets6 libqt6multimedia6 ffmpeg gstreamer1.0-plugins-base \
-  gstreamer1.0-plugins-good libcurl4 libavfilter8; do
+for package in libc6 libqt6core6 libqt6widgets6 libpulse0 ffmpeg libcurl4 libavfilter8; do
   grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package"
+done
+# Sound goes through libpulse alone.
+for package in libqt6multimedia6 gstreamer1.0-plugins-base gstreamer1.0-plugins-good; do
+  ! grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends still has $package"
 done
 
 # lintian: no errors or warnings, and none of the infos that this build avoids

@@ -52,7 +52,7 @@ int main(int argc, char **argv)
         result = RUN_ALL_TESTS();
     }
     // Ended as the program ends: a test that played sound would otherwise now
-    // and then abort in Qt Multimedia's exit-time teardown of its sound-server
+    // and then abort in a library's exit-time teardown of its sound-server
     // connection, after every test had passed.
     Platform::EndProcess(result);
 }

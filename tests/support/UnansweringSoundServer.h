@@ -3,6 +3,9 @@
 #include "support/ScopedEnv.h"
 #include "support/TestFolder.h"
 
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -38,3 +41,21 @@ private:
     bool FListening = false;
     TScopedEnv FServer;
 };
+
+// The two ways a server is out of reach, and what the user is told then.
+struct TUnreachableCase
+{
+    const char *Name;
+    bool Listening; // a socket that takes the connection and never answers
+    const char *Message;
+    friend void PrintTo(const TUnreachableCase &ACase, std::ostream *AOut) { *AOut << ACase.Name; }
+};
+
+inline const TUnreachableCase UnreachableCases[] = {
+    {"NoServer", false, "No sound server is running: Tonara needs PulseAudio or PipeWire for sound."},
+    {"NeverAnswers", true, "The sound server does not answer."}};
+
+inline std::string UnreachableCaseName(const ::testing::TestParamInfo<TUnreachableCase> &AInfo)
+{
+    return AInfo.param.Name;
+}
