@@ -45,6 +45,9 @@ int RunLiveMode(const TCommandLineOptions &AOptions)
                                                      : QStringLiteral("the speakers")));
     const int code = loop.exec();
     // The virtual microphone goes before the exit code is returned.
-    session.Stop();
+    session.Close();
+    if (settings.ToMicrophone && code > ExitAfterSignal)
+        PrintLine(stderr, QStringLiteral("Stopped: a program recording \"Tonara Microphone\" now hears the default "
+                                         "input (the real microphone)."));
     return code;
 }

@@ -74,7 +74,7 @@ TLiveVoiceForm::~TLiveVoiceForm()
 {
     // The chain's thread and the virtual microphone go before the widgets.
     disconnect(FSession, nullptr, this, nullptr);
-    FSession->Stop();
+    FSession->Close();
 }
 
 bool TLiveVoiceForm::IsLive() const
@@ -218,5 +218,8 @@ void TLiveVoiceForm::closeEvent(QCloseEvent *AEvent)
 {
     StoreChoices();
     Stop();
+    // Only now: while the window is open a call recording "Tonara Microphone"
+    // hears silence when live voice stops, never the real microphone.
+    FSession->Close();
     AEvent->accept();
 }

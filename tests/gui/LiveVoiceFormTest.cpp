@@ -4,6 +4,7 @@
 #include "gui/LiveVoiceForm.h"
 #include "gui/UserDialogs.h"
 #include "support/PulseServer.h"
+#include "support/SoundAnalysis.h"
 #include "support/TestConfigFolder.h"
 #include "support/WaitFor.h"
 
@@ -105,7 +106,8 @@ TEST_F(LiveVoiceFormTest, StartsToTheVirtualMicrophoneShowsLevelsAndLatencyAndSt
     keepFeeding();
     auto *latency = Child<QLabel>(form, "LabelLatency");
     const QRegularExpression measured(QStringLiteral("^Latency: \\d+ ms$"));
-    EXPECT_TRUE(WaitUntil([&] { return measured.match(latency->text()).hasMatch(); }, 10000)) << latency->text().toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return measured.match(latency->text()).hasMatch(); }, 10000))
+        << latency->text().toStdString();
     auto *input = Child<QProgressBar>(form, "ProgressBarInput");
     auto *output = Child<QProgressBar>(form, "ProgressBarOutput");
     EXPECT_TRUE(WaitUntil(
@@ -121,8 +123,53 @@ TEST_F(LiveVoiceFormTest, StartsToTheVirtualMicrophoneShowsLevelsAndLatencyAndSt
     EXPECT_FALSE(form.IsLive());
     EXPECT_EQ(button->text(), QStringLiteral("Start"));
     EXPECT_EQ(latency->text(), QStringLiteral("Latency: -")) << "nothing is measured once stopped";
-    EXPECT_FALSE(MicrophoneExists());
+    EXPECT_TRUE(MicrophoneExists()) << "it stays while the window is open";
     EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(QLatin1Char('\n')).toStdString();
+}
+
+// A call recording "Tonara Microphone" goes on recording it across Stop and
+// Start and hears silence between, never the real microphone the server would
+// move it to if the device went; closing the window removes it.
+TEST_F(LiveVoiceFormTest, ACallRecordingTheMicrophoneHearsSilenceWhileStopped)
+{
+    TLiveVoiceForm form(nullptr);
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
+    form.show();
+    Child<QComboBox>(form, "ComboBoxOutput")->setCurrentText(QStringLiteral("Tonara Microphone"));
+    auto *button = Child<QPushButton>(form, "ButtonStart");
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(form.IsLive()) << FMessages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(FServer.StartRecording(QLatin1String(TVirtualMicrophone::SourceName)));
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_FALSE(form.IsLive());
+    const size_t stoppedAt = FServer.Recorded().size();
+
+    // The real microphone speaks; only a recording moved onto it hears that.
+    std::vector<int16_t> tone(TPulseServer::Rate);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = int16_t(12000 * std::sin(2 * std::numbers::pi * 300 * double(i) / TPulseServer::Rate));
+    FServer.FeedMicrophone(tone);
+    QTest::qWait(1500);
+    std::vector<int16_t> heard = FServer.Recorded();
+    ASSERT_GT(heard.size(), stoppedAt + TPulseServer::Rate) << "the recording went on";
+    EXPECT_LT(SoundAnalysis::Rms(heard, stoppedAt, heard.size()), 300) << "the call heard the real microphone";
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(form.IsLive()) << FMessages.join(QLatin1Char('\n')).toStdString();
+    const size_t restartedAt = FServer.Recorded().size();
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            if (!FServer.MicrophoneBusy())
+                FServer.FeedMicrophone(tone);
+            heard = FServer.Recorded();
+            return SoundAnalysis::FirstLoudSample(std::vector<int16_t>(heard.begin() + restartedAt, heard.end()))
+                .has_value();
+        },
+        10000))
+        << "the same recording hears live voice again";
+    form.close();
+    FServer.StopRecording();
+    EXPECT_FALSE(MicrophoneExists());
 }
 
 TEST_F(LiveVoiceFormTest, ClosingTheWindowEndsLiveVoice)
@@ -185,9 +232,9 @@ TEST_F(LiveVoiceFormTest, AStartKeepsItsChoices)
 TEST_F(LiveVoiceFormTest, OpeningRemovesAKilledTonarasMicrophoneOnly)
 {
     const auto startLive = [](QProcess &ATonara) {
-        ATonara.start(QStringLiteral(TONARA_EXECUTABLE), {QStringLiteral("--live"), QStringLiteral("--effect"),
-                                                          QStringLiteral("Robot"), QStringLiteral("--to"),
-                                                          QStringLiteral("mic")});
+        ATonara.start(QStringLiteral(TONARA_EXECUTABLE),
+                      {QStringLiteral("--live"), QStringLiteral("--effect"), QStringLiteral("Robot"),
+                       QStringLiteral("--to"), QStringLiteral("mic")});
         return ATonara.waitForReadyRead(20000) && ATonara.readAllStandardOutput().startsWith("Live: ");
     };
     QProcess running;
