@@ -56,6 +56,24 @@ protected:
         return AForm.findChild<T *>(QLatin1String(AName));
     }
 
+    // Clicks Start with "Tonara Microphone" as the output; the Start button.
+    static QPushButton *StartToTheMicrophone(QWidget &AForm)
+    {
+        Child<QComboBox>(AForm, "ComboBoxOutput")->setCurrentText(QStringLiteral("Tonara Microphone"));
+        auto *button = Child<QPushButton>(AForm, "ButtonStart");
+        QTest::mouseClick(button, Qt::LeftButton);
+        return button;
+    }
+
+    // One second of a 300 Hz tone.
+    static std::vector<int16_t> Tone()
+    {
+        std::vector<int16_t> tone(TPulseServer::Rate);
+        for (size_t i = 0; i < tone.size(); ++i)
+            tone[i] = int16_t(12000 * std::sin(2 * std::numbers::pi * 300 * double(i) / TPulseServer::Rate));
+        return tone;
+    }
+
     TPulseServer FServer;
     QStringList FMessages;
 };
@@ -85,9 +103,7 @@ TEST_F(LiveVoiceFormTest, StartsToTheVirtualMicrophoneShowsLevelsAndLatencyAndSt
     for (const char *name : customRows)
         EXPECT_TRUE(Child<QWidget>(form, name)->isVisible()) << name;
 
-    Child<QComboBox>(form, "ComboBoxOutput")->setCurrentText(QStringLiteral("Tonara Microphone"));
-    auto *button = Child<QPushButton>(form, "ButtonStart");
-    QTest::mouseClick(button, Qt::LeftButton);
+    QPushButton *button = StartToTheMicrophone(form);
     ASSERT_TRUE(form.IsLive()) << FMessages.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(button->text(), QStringLiteral("Stop"));
     EXPECT_TRUE(MicrophoneExists());
@@ -95,9 +111,7 @@ TEST_F(LiveVoiceFormTest, StartsToTheVirtualMicrophoneShowsLevelsAndLatencyAndSt
     // A switch while live keeps it live.
     Child<QSlider>(form, "TrackBarRate")->setValue(15);
     effects->setCurrentText(QStringLiteral("Child"));
-    std::vector<int16_t> tone(TPulseServer::Rate);
-    for (size_t i = 0; i < tone.size(); ++i)
-        tone[i] = int16_t(12000 * std::sin(2 * std::numbers::pi * 300 * double(i) / TPulseServer::Rate));
+    const std::vector<int16_t> tone = Tone();
     // Fed again whenever it has been delivered: the meters are read while the tone sounds.
     const auto keepFeeding = [&] {
         if (!FServer.MicrophoneBusy())
@@ -135,9 +149,7 @@ TEST_F(LiveVoiceFormTest, ACallRecordingTheMicrophoneHearsSilenceWhileStopped)
     TLiveVoiceForm form(nullptr);
     form.setAttribute(Qt::WA_DeleteOnClose, false);
     form.show();
-    Child<QComboBox>(form, "ComboBoxOutput")->setCurrentText(QStringLiteral("Tonara Microphone"));
-    auto *button = Child<QPushButton>(form, "ButtonStart");
-    QTest::mouseClick(button, Qt::LeftButton);
+    QPushButton *button = StartToTheMicrophone(form);
     ASSERT_TRUE(form.IsLive()) << FMessages.join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(FServer.StartRecording(QLatin1String(TVirtualMicrophone::SourceName)));
     QTest::mouseClick(button, Qt::LeftButton);
@@ -145,9 +157,7 @@ TEST_F(LiveVoiceFormTest, ACallRecordingTheMicrophoneHearsSilenceWhileStopped)
     const size_t stoppedAt = FServer.Recorded().size();
 
     // The real microphone speaks; only a recording moved onto it hears that.
-    std::vector<int16_t> tone(TPulseServer::Rate);
-    for (size_t i = 0; i < tone.size(); ++i)
-        tone[i] = int16_t(12000 * std::sin(2 * std::numbers::pi * 300 * double(i) / TPulseServer::Rate));
+    const std::vector<int16_t> tone = Tone();
     FServer.FeedMicrophone(tone);
     QTest::qWait(1500);
     std::vector<int16_t> heard = FServer.Recorded();
@@ -177,8 +187,7 @@ TEST_F(LiveVoiceFormTest, ClosingTheWindowEndsLiveVoice)
     TLiveVoiceForm form(nullptr);
     form.setAttribute(Qt::WA_DeleteOnClose, false);
     form.show();
-    Child<QComboBox>(form, "ComboBoxOutput")->setCurrentText(QStringLiteral("Tonara Microphone"));
-    QTest::mouseClick(Child<QPushButton>(form, "ButtonStart"), Qt::LeftButton);
+    StartToTheMicrophone(form);
     ASSERT_TRUE(MicrophoneExists());
     form.close();
     EXPECT_FALSE(form.IsLive());
@@ -256,9 +265,7 @@ TEST_F(LiveVoiceFormTest, TheMicrophoneRemovedWhileLiveStopsWithABox)
     TLiveVoiceForm form(nullptr);
     form.setAttribute(Qt::WA_DeleteOnClose, false);
     form.show();
-    Child<QComboBox>(form, "ComboBoxOutput")->setCurrentText(QStringLiteral("Tonara Microphone"));
-    auto *button = Child<QPushButton>(form, "ButtonStart");
-    QTest::mouseClick(button, Qt::LeftButton);
+    QPushButton *button = StartToTheMicrophone(form);
     ASSERT_TRUE(form.IsLive()) << FMessages.join(QLatin1Char('\n')).toStdString();
     QByteArray sinks;
     FServer.Pactl({QStringLiteral("--format=json"), QStringLiteral("list"), QStringLiteral("sinks")}, &sinks);
