@@ -28,6 +28,7 @@ void TLiveSession::Start(const TLiveSettings &ASettings)
     Watch();
     try {
         ChooseInput(ASettings.Input);
+        FVoice.SetVolume(ASettings.VolumePercent);
         if (ASettings.ToMicrophone)
             KeepMicrophone();
         if (ASettings.ToMicrophone)

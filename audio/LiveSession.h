@@ -19,6 +19,7 @@ struct TLiveSettings
     int TempoPosition = 2;     // "Custom" only
     TVoiceStages Stages;       // a voice's stages around the effect
     bool ToMicrophone = false; // to "Tonara Microphone" instead of the speakers
+    int VolumePercent = 100;   // the output's loudness, 100 as the effect gives it
 };
 
 // Live voice as the window and the command line run it: the input checked,

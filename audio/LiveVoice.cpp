@@ -49,12 +49,20 @@ void Ramp(std::vector<int16_t> &ASamples, int AFirst, bool ARising)
     }
 }
 
+// Scales every sample by APercent / 100, clipped to the sample's range.
+void Amplify(std::vector<int16_t> &ASamples, int APercent)
+{
+    if (APercent == 100)
+        return;
+    for (int16_t &sample : ASamples)
+        sample = int16_t(std::clamp<long>(std::lround(sample * (APercent / 100.0)), INT16_MIN, INT16_MAX));
+}
+
 } // namespace
 
 TLiveVoice::TLiveVoice(QObject *AParent)
     : QObject(AParent)
-{
-}
+{}
 
 TLiveVoice::~TLiveVoice()
 {
@@ -130,7 +138,8 @@ void TLiveVoice::Run()
         Carry();
     } catch (const std::exception &error) {
         const QString message = QString::fromUtf8(error.what());
-        QMetaObject::invokeMethod(this, [this, message] { emit Failed(message); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, message] { emit Failed(message); }, Qt::QueuedConnection);
     }
 }
 
@@ -147,8 +156,9 @@ void TLiveVoice::Carry()
         if (!FRecord->Read(input.data(), input.size() * sizeof(int16_t), failure)) {
             if (FStopping.load())
                 return;
-            throw ESoundServerError(
-                QStringLiteral("The sound server stopped the input (%1): live voice stopped.").arg(failure).toStdString());
+            throw ESoundServerError(QStringLiteral("The sound server stopped the input (%1): live voice stopped.")
+                                        .arg(failure)
+                                        .toStdString());
         }
         RaiseTo(FInputPeak, PeakOf(input.data(), input.size()));
         std::unique_ptr<TLiveFilterGraph> next = TakeNextGraph();
@@ -166,6 +176,7 @@ void TLiveVoice::Carry()
             Ramp(output, fadedIn, true);
             fadedIn += int(output.size()) / Channels;
         }
+        Amplify(output, FVolumePercent.load());
         RaiseTo(FOutputPeak, PeakOf(output.data(), output.size()));
         UpdateLatency(pushed - pulled);
         if (!output.empty() && FPlayback->LatencyUs() / 1000 < quint64(DropAboveMs))

@@ -44,6 +44,8 @@ public:
     // nothing) and hands it to the chain, which takes it at the next block:
     // the old effect fades out over that block and the new one fades in.
     void SetGraph(const QString &AGraph);
+    // The output's loudness, 100 as the effect gives it; heard at the next block.
+    void SetVolume(int APercent) { FVolumePercent = APercent; }
 
     // The highest sample magnitude (0 to 1) since the last call.
     float TakeInputPeak();
@@ -68,6 +70,7 @@ private:
     std::atomic<int> FInputPeak = 0;
     std::atomic<int> FOutputPeak = 0;
     std::atomic<int> FLatencyMs = 0;
+    std::atomic<int> FVolumePercent = 100;
     std::atomic<long long> FBlocks = 0;
     std::thread FThread;
 

@@ -40,6 +40,7 @@ private:
     void Start();
     void Stop();
     void EffectChanged();
+    void VolumeChanged();
     void ShowLevels();
     void SessionStopped(const QString &AMessage);
 

@@ -182,6 +182,41 @@ TEST_F(LiveVoiceFormTest, ACallRecordingTheMicrophoneHearsSilenceWhileStopped)
     EXPECT_FALSE(MicrophoneExists());
 }
 
+// The volume is heard at once while live: half the slider, half the loudness.
+TEST_F(LiveVoiceFormTest, TheVolumeIsHeardAtOnce)
+{
+    TLiveVoiceForm form(nullptr);
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
+    form.show();
+    Child<QComboBox>(form, "ComboBoxEffect")->setCurrentText(QStringLiteral("Child"));
+    auto *volume = Child<QSlider>(form, "TrackBarVolume");
+    volume->setValue(100);
+    StartToTheMicrophone(form);
+    ASSERT_TRUE(form.IsLive()) << FMessages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(FServer.StartRecording(QLatin1String(TVirtualMicrophone::SourceName)));
+    const std::vector<int16_t> tone = Tone();
+    // The loudness heard over 2 s of steady tone, after 1 s to settle.
+    const auto heardLoudness = [&] {
+        const size_t from = FServer.Recorded().size() + TPulseServer::Rate;
+        WaitUntil(
+            [&] {
+                if (!FServer.MicrophoneBusy())
+                    FServer.FeedMicrophone(tone);
+                return FServer.Recorded().size() > from + 2 * TPulseServer::Rate;
+            },
+            15000);
+        return SoundAnalysis::Rms(FServer.Recorded(), from, from + 2 * TPulseServer::Rate);
+    };
+    heardLoudness(); // the pitch shifter's start is quieter
+    const double full = heardLoudness();
+    ASSERT_GT(full, 1000);
+    volume->setValue(50);
+    EXPECT_EQ(Child<QLabel>(form, "LabelVolumeValue")->text(), QStringLiteral("50%"));
+    const double half = heardLoudness();
+    EXPECT_NEAR(half / full, 0.5, 0.1) << full << " " << half;
+    FServer.StopRecording();
+}
+
 TEST_F(LiveVoiceFormTest, ClosingTheWindowEndsLiveVoice)
 {
     TLiveVoiceForm form(nullptr);
