@@ -29,6 +29,7 @@ void TLiveSession::Start(const TLiveSettings &ASettings)
     try {
         ChooseInput(ASettings.Input);
         FVoice.SetVolume(ASettings.VolumePercent);
+        FVoice.SetAlsoToSpeakers(ASettings.AlsoToSpeakers);
         if (ASettings.ToMicrophone)
             KeepMicrophone();
         if (ASettings.ToMicrophone)

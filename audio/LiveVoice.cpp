@@ -81,6 +81,8 @@ void TLiveVoice::Start(const QString &ASource, const QString &ASink, const QStri
         // A short queue: what is queued is heard that much later.
         const qint64 queue = Format.BytesForMs(PlaybackBufferMs);
         FPlayback = std::make_unique<TPulsePlaybackStream>(Format, queue, queue, ASink, "Live voice");
+        if (FAlsoToSpeakers && !ASink.isEmpty())
+            FSpeakers = std::make_unique<TPulsePlaybackStream>(Format, queue, queue, QString(), "Live voice heard");
     } catch (...) {
         CloseStreams();
         throw;
@@ -107,6 +109,7 @@ void TLiveVoice::CloseStreams()
 {
     FRecord.reset();
     FPlayback.reset();
+    FSpeakers.reset();
 }
 
 void TLiveVoice::SetGraph(const QString &AGraph)
@@ -179,11 +182,19 @@ void TLiveVoice::Carry()
         Amplify(output, FVolumePercent.load());
         RaiseTo(FOutputPeak, PeakOf(output.data(), output.size()));
         UpdateLatency(pushed - pulled);
-        if (!output.empty() && FPlayback->LatencyUs() / 1000 < quint64(DropAboveMs))
-            FPlayback->Write(reinterpret_cast<const char *>(output.data()), qint64(output.size() * sizeof(int16_t)));
+        Play(*FPlayback, output);
+        // What is heard follows the server's default output wherever it goes.
+        if (FSpeakers)
+            Play(*FSpeakers, output);
         CheckOutput();
         ++FBlocks;
     }
+}
+
+void TLiveVoice::Play(TPulsePlaybackStream &AStream, const std::vector<int16_t> &ASamples)
+{
+    if (!ASamples.empty() && AStream.LatencyUs() / 1000 < quint64(DropAboveMs))
+        AStream.Write(reinterpret_cast<const char *>(ASamples.data()), qint64(ASamples.size() * sizeof(int16_t)));
 }
 
 QString TLiveVoice::OutputGoneMessage(const QString &ALabel)

@@ -46,6 +46,9 @@ public:
     void SetGraph(const QString &AGraph);
     // The output's loudness, 100 as the effect gives it; heard at the next block.
     void SetVolume(int APercent) { FVolumePercent = APercent; }
+    // Whether a start to a named sink plays to the speakers as well, so that
+    // one hears what a call hears.
+    void SetAlsoToSpeakers(bool AAlso) { FAlsoToSpeakers = AAlso; }
 
     // The highest sample magnitude (0 to 1) since the last call.
     float TakeInputPeak();
@@ -62,6 +65,8 @@ signals:
 private:
     std::unique_ptr<TPulseRecordStream> FRecord;
     std::unique_ptr<TPulsePlaybackStream> FPlayback;
+    std::unique_ptr<TPulsePlaybackStream> FSpeakers; // the same again, to hear oneself
+    bool FAlsoToSpeakers = false;
     QString FSinkLabel;
     std::unique_ptr<TLiveFilterGraph> FGraph;
     std::mutex FNextLock;
@@ -78,6 +83,7 @@ private:
     void Run();
     void Carry();
     void CheckOutput();
+    void Play(TPulsePlaybackStream &AStream, const std::vector<int16_t> &ASamples);
     std::unique_ptr<TLiveFilterGraph> TakeNextGraph();
     void UpdateLatency(long long AGraphFrames);
 };

@@ -163,6 +163,7 @@ void TLiveVoiceForm::Start()
     settings.TempoPosition = FUi->TrackBarTempo->value();
     settings.ToMicrophone = FUi->ComboBoxOutput->currentIndex() == MicrophoneOutput;
     settings.VolumePercent = FUi->TrackBarVolume->value();
+    settings.AlsoToSpeakers = FUi->CheckBoxAlsoSpeakers->isChecked();
     StoreChoices();
     try {
         FSession->Start(settings);
@@ -173,6 +174,7 @@ void TLiveVoiceForm::Start()
     FUi->ButtonStart->setText(StopCaption);
     FUi->ComboBoxInput->setEnabled(false);
     FUi->ComboBoxOutput->setEnabled(false);
+    FUi->CheckBoxAlsoSpeakers->setEnabled(false);
     FMeterTimer->start();
 }
 
@@ -183,6 +185,7 @@ void TLiveVoiceForm::Stop()
     FUi->ButtonStart->setText(StartCaption);
     FUi->ComboBoxInput->setEnabled(true);
     FUi->ComboBoxOutput->setEnabled(true);
+    FUi->CheckBoxAlsoSpeakers->setEnabled(true);
     FUi->ProgressBarInput->setValue(0);
     FUi->ProgressBarOutput->setValue(0);
     // A latency is measured while live only.

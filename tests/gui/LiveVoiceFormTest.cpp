@@ -8,6 +8,7 @@
 #include "support/TestConfigFolder.h"
 #include "support/WaitFor.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -214,6 +215,31 @@ TEST_F(LiveVoiceFormTest, TheVolumeIsHeardAtOnce)
     EXPECT_EQ(Child<QLabel>(form, "LabelVolumeValue")->text(), QStringLiteral("50%"));
     const double half = heardLoudness();
     EXPECT_NEAR(half / full, 0.5, 0.1) << full << " " << half;
+    FServer.StopRecording();
+}
+
+// Off by default; checked, the speakers hear what "Tonara Microphone" gets.
+TEST_F(LiveVoiceFormTest, AlsoPlayToSpeakersLetsOneHearOneself)
+{
+    TLiveVoiceForm form(nullptr);
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
+    form.show();
+    auto *alsoSpeakers = Child<QCheckBox>(form, "CheckBoxAlsoSpeakers");
+    EXPECT_FALSE(alsoSpeakers->isChecked());
+    alsoSpeakers->setChecked(true);
+    StartToTheMicrophone(form);
+    ASSERT_TRUE(form.IsLive()) << FMessages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(alsoSpeakers->isEnabled());
+    ASSERT_TRUE(FServer.StartRecording());
+    const std::vector<int16_t> tone = Tone();
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            if (!FServer.MicrophoneBusy())
+                FServer.FeedMicrophone(tone);
+            return SoundAnalysis::FirstLoudSample(FServer.Recorded()).has_value();
+        },
+        10000))
+        << "the speakers heard nothing";
     FServer.StopRecording();
 }
 
