@@ -37,6 +37,7 @@ int RunLiveMode(const TCommandLineOptions &AOptions)
     settings.TempoPosition = AOptions.TempoPosition;
     settings.Stages = AOptions.Stages;
     settings.ToMicrophone = AOptions.LiveToMicrophone;
+    settings.AlsoToSpeakers = AOptions.LiveAlsoToSpeakers;
     // Raises with the message for the user; nothing was changed then.
     session.Start(settings);
     PrintLine(stdout, QStringLiteral("Live: %1 from \"%2\" to %3. Ctrl+C stops.")

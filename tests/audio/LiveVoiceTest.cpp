@@ -357,6 +357,18 @@ TEST_P(LiveVoiceStopSignal, TheCommandLineFeedsTheMicrophoneUntilStopped)
     EXPECT_TRUE(MicrophoneGone());
 }
 
+// --also-speakers: the speakers hear what "Tonara Microphone" gets.
+TEST_F(LiveVoice, TheCommandLineAlsoPlaysToTheSpeakersWhenAsked)
+{
+    QProcess tonara;
+    StartCommandLine(tonara, LiveArguments(QStringLiteral("Child"), true) << QStringLiteral("--also-speakers"));
+    ASSERT_TRUE(FServer.StartRecording());
+    FeedAndWait(Tone(300, 1));
+    EXPECT_TRUE(SoundAnalysis::FirstLoudSample(FServer.StopRecording()).has_value()) << "the speakers heard nothing";
+    tonara.terminate();
+    EXPECT_TRUE(tonara.waitForFinished(20000));
+}
+
 // A server frozen mid-run (SIGSTOP) must not hold up Ctrl+C beyond one
 // bounded wait; once it runs again the microphone is gone, or goes at the
 // next start, as a killed Tonara's does.
