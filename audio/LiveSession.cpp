@@ -15,7 +15,7 @@ TLiveSession::TLiveSession(QObject *AParent)
 
 TLiveSession::~TLiveSession()
 {
-    Stop();
+    Close();
 }
 
 void TLiveSession::Start(const TLiveSettings &ASettings)
@@ -28,8 +28,10 @@ void TLiveSession::Start(const TLiveSettings &ASettings)
     Watch();
     try {
         ChooseInput(ASettings.Input);
+        FVoice.SetVolume(ASettings.VolumePercent);
+        FVoice.SetAlsoToSpeakers(ASettings.AlsoToSpeakers);
         if (ASettings.ToMicrophone)
-            FMicrophone = std::make_unique<TVirtualMicrophone>();
+            KeepMicrophone();
         if (ASettings.ToMicrophone)
             FVoice.Start(FInput, QLatin1String(TVirtualMicrophone::SinkName), graph,
                          QLatin1String(TVirtualMicrophone::Description));
@@ -45,7 +47,22 @@ void TLiveSession::Stop()
 {
     FWatch.reset();
     FVoice.Stop();
+}
+
+void TLiveSession::Close()
+{
+    Stop();
     FMicrophone.reset();
+}
+
+// The one made earlier while it is whole; what is left of one someone took
+// apart goes, and a new one comes.
+void TLiveSession::KeepMicrophone()
+{
+    if (FMicrophone && FMicrophone->Present())
+        return;
+    FMicrophone.reset();
+    FMicrophone = std::make_unique<TVirtualMicrophone>();
 }
 
 // Queued: a stop deletes the watch, which must not be on the stack then.

@@ -13,16 +13,21 @@ class TVirtualMicrophone;
 // What live voice is asked to do.
 struct TLiveSettings
 {
-    QString Input;                  // a source name; empty: the server's default input
-    QString Effect;                 // as the effect list spells it; empty: the stages alone
-    int RatePosition = 10;          // "Custom" only
-    int TempoPosition = 2;          // "Custom" only
-    TVoiceStages Stages;            // a voice's stages around the effect
-    bool ToMicrophone = false;      // to "Tonara Microphone" instead of the speakers
+    QString Input;               // a source name; empty: the server's default input
+    QString Effect;              // as the effect list spells it; empty: the stages alone
+    int RatePosition = 10;       // "Custom" only
+    int TempoPosition = 2;       // "Custom" only
+    TVoiceStages Stages;         // a voice's stages around the effect
+    bool ToMicrophone = false;   // to "Tonara Microphone" instead of the speakers
+    int VolumePercent = 100;     // the output's loudness, 100 as the effect gives it
+    bool AlsoToSpeakers = false; // to "Tonara Microphone": the speakers as well
 };
 
 // Live voice as the window and the command line run it: the input checked,
-// "Tonara Microphone" made for as long as it runs, the chain started, and the
+// "Tonara Microphone" made at the first start that sends to it and kept,
+// silent while stopped, until Close: a server moves a recording whose source
+// vanished onto the real microphone, and a call must not hear that. The chain
+// started, and the
 // server's changes followed, so that an unplugged input, a removed "Tonara
 // Microphone" or a server gone stops it with a message.
 class TLiveSession : public QObject
@@ -34,10 +39,12 @@ public:
     ~TLiveSession() override;
 
     // Raises ESoundServerError or std::runtime_error with a message for the
-    // user; the sound setup is then as it was.
+    // user; nothing runs then.
     void Start(const TLiveSettings &ASettings);
-    // Stops the chain and removes the virtual microphone.
+    // Stops the chain; "Tonara Microphone" stays, silent.
     void Stop();
+    // Stops and removes "Tonara Microphone", waiting once at most.
+    void Close();
     bool Running() const { return FVoice.Running(); }
     // Swaps the effect while running, the stages kept; raises for an effect
     // that cannot run live.
@@ -61,6 +68,7 @@ private:
 
     static QString LiveGraph(const TVoice &AVoice);
     void Watch();
+    void KeepMicrophone();
     void ChooseInput(const QString &AInput);
     void InputRemoved(quint32 AIndex);
     void Fail(const QString &AMessage);

@@ -49,12 +49,20 @@ void Ramp(std::vector<int16_t> &ASamples, int AFirst, bool ARising)
     }
 }
 
+// Scales every sample by APercent / 100, clipped to the sample's range.
+void Amplify(std::vector<int16_t> &ASamples, int APercent)
+{
+    if (APercent == 100)
+        return;
+    for (int16_t &sample : ASamples)
+        sample = int16_t(std::clamp<long>(std::lround(sample * (APercent / 100.0)), INT16_MIN, INT16_MAX));
+}
+
 } // namespace
 
 TLiveVoice::TLiveVoice(QObject *AParent)
     : QObject(AParent)
-{
-}
+{}
 
 TLiveVoice::~TLiveVoice()
 {
@@ -73,6 +81,8 @@ void TLiveVoice::Start(const QString &ASource, const QString &ASink, const QStri
         // A short queue: what is queued is heard that much later.
         const qint64 queue = Format.BytesForMs(PlaybackBufferMs);
         FPlayback = std::make_unique<TPulsePlaybackStream>(Format, queue, queue, ASink, "Live voice");
+        if (FAlsoToSpeakers && !ASink.isEmpty())
+            FSpeakers = std::make_unique<TPulsePlaybackStream>(Format, queue, queue, QString(), "Live voice heard");
     } catch (...) {
         CloseStreams();
         throw;
@@ -99,6 +109,7 @@ void TLiveVoice::CloseStreams()
 {
     FRecord.reset();
     FPlayback.reset();
+    FSpeakers.reset();
 }
 
 void TLiveVoice::SetGraph(const QString &AGraph)
@@ -130,7 +141,8 @@ void TLiveVoice::Run()
         Carry();
     } catch (const std::exception &error) {
         const QString message = QString::fromUtf8(error.what());
-        QMetaObject::invokeMethod(this, [this, message] { emit Failed(message); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, message] { emit Failed(message); }, Qt::QueuedConnection);
     }
 }
 
@@ -147,8 +159,9 @@ void TLiveVoice::Carry()
         if (!FRecord->Read(input.data(), input.size() * sizeof(int16_t), failure)) {
             if (FStopping.load())
                 return;
-            throw ESoundServerError(
-                QStringLiteral("The sound server stopped the input (%1): live voice stopped.").arg(failure).toStdString());
+            throw ESoundServerError(QStringLiteral("The sound server stopped the input (%1): live voice stopped.")
+                                        .arg(failure)
+                                        .toStdString());
         }
         RaiseTo(FInputPeak, PeakOf(input.data(), input.size()));
         std::unique_ptr<TLiveFilterGraph> next = TakeNextGraph();
@@ -166,13 +179,22 @@ void TLiveVoice::Carry()
             Ramp(output, fadedIn, true);
             fadedIn += int(output.size()) / Channels;
         }
+        Amplify(output, FVolumePercent.load());
         RaiseTo(FOutputPeak, PeakOf(output.data(), output.size()));
         UpdateLatency(pushed - pulled);
-        if (!output.empty() && FPlayback->LatencyUs() / 1000 < quint64(DropAboveMs))
-            FPlayback->Write(reinterpret_cast<const char *>(output.data()), qint64(output.size() * sizeof(int16_t)));
+        Play(*FPlayback, output);
+        // What is heard follows the server's default output wherever it goes.
+        if (FSpeakers)
+            Play(*FSpeakers, output);
         CheckOutput();
         ++FBlocks;
     }
+}
+
+void TLiveVoice::Play(TPulsePlaybackStream &AStream, const std::vector<int16_t> &ASamples)
+{
+    if (!ASamples.empty() && AStream.LatencyUs() / 1000 < quint64(DropAboveMs))
+        AStream.Write(reinterpret_cast<const char *>(ASamples.data()), qint64(ASamples.size() * sizeof(int16_t)));
 }
 
 QString TLiveVoice::OutputGoneMessage(const QString &ALabel)

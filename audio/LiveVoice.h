@@ -44,6 +44,11 @@ public:
     // nothing) and hands it to the chain, which takes it at the next block:
     // the old effect fades out over that block and the new one fades in.
     void SetGraph(const QString &AGraph);
+    // The output's loudness, 100 as the effect gives it; heard at the next block.
+    void SetVolume(int APercent) { FVolumePercent = APercent; }
+    // Whether a start to a named sink plays to the speakers as well, so that
+    // one hears what a call hears.
+    void SetAlsoToSpeakers(bool AAlso) { FAlsoToSpeakers = AAlso; }
 
     // The highest sample magnitude (0 to 1) since the last call.
     float TakeInputPeak();
@@ -60,6 +65,8 @@ signals:
 private:
     std::unique_ptr<TPulseRecordStream> FRecord;
     std::unique_ptr<TPulsePlaybackStream> FPlayback;
+    std::unique_ptr<TPulsePlaybackStream> FSpeakers; // the same again, to hear oneself
+    bool FAlsoToSpeakers = false;
     QString FSinkLabel;
     std::unique_ptr<TLiveFilterGraph> FGraph;
     std::mutex FNextLock;
@@ -68,6 +75,7 @@ private:
     std::atomic<int> FInputPeak = 0;
     std::atomic<int> FOutputPeak = 0;
     std::atomic<int> FLatencyMs = 0;
+    std::atomic<int> FVolumePercent = 100;
     std::atomic<long long> FBlocks = 0;
     std::thread FThread;
 
@@ -75,6 +83,7 @@ private:
     void Run();
     void Carry();
     void CheckOutput();
+    void Play(TPulsePlaybackStream &AStream, const std::vector<int16_t> &ASamples);
     std::unique_ptr<TLiveFilterGraph> TakeNextGraph();
     void UpdateLatency(long long AGraphFrames);
 };

@@ -125,7 +125,7 @@ void TPulseClient::WaitUntilReady(pa_stream *AStream, const QString &ADevice, co
     });
 }
 
-void TPulseClient::WaitFor(pa_operation *AOperation)
+void TPulseClient::WaitFor(pa_operation *AOperation, int ATimeoutMs)
 {
     if (!AOperation)
         Raise(QString(), "request");
@@ -140,17 +140,17 @@ void TPulseClient::WaitFor(pa_operation *AOperation)
         AOperation,
         [](pa_operation *, void *ALoop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(ALoop), 0); },
         FLoop);
-    Wait([&] { return pa_operation_get_state(AOperation) != PA_OPERATION_RUNNING; });
+    Wait([&] { return pa_operation_get_state(AOperation) != PA_OPERATION_RUNNING; }, ATimeoutMs);
     if (pa_operation_get_state(AOperation) == PA_OPERATION_CANCELLED)
         Raise(QString(), "request");
 }
 
 // With the lock held: waits until AReady (which may raise) says so, or the time is up.
-void TPulseClient::Wait(const std::function<bool()> &AReady)
+void TPulseClient::Wait(const std::function<bool()> &AReady, int ATimeoutMs)
 {
     TTimeout timeout{FLoop};
     pa_time_event *timer = pa_context_rttime_new(
-        FContext, pa_rtclock_now() + pa_usec_t(AnswerTimeoutMs) * PA_USEC_PER_MSEC,
+        FContext, pa_rtclock_now() + pa_usec_t(ATimeoutMs) * PA_USEC_PER_MSEC,
         [](pa_mainloop_api *, pa_time_event *, const struct timeval *, void *ATimeout) {
             auto *timeout = static_cast<TTimeout *>(ATimeout);
             timeout->Over = true;

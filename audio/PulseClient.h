@@ -46,13 +46,15 @@ public:
     TPulseClient(const TPulseClient &) = delete;
     TPulseClient &operator=(const TPulseClient &) = delete;
 
+    static constexpr int AnswerTimeoutMs = 5000;
+
     pa_context *Context() const { return FContext; }
     // With the lock held: waits until AStream is ready. Raises
     // ESoundServerError, naming ADevice, an AKind such as "input device".
     void WaitUntilReady(pa_stream *AStream, const QString &ADevice, const char *AKind);
     // With the lock held: waits until AOperation (null: it could not be sent)
-    // is done, and lets go of it. Raises ESoundServerError.
-    void WaitFor(pa_operation *AOperation);
+    // is done, ATimeoutMs at most, and lets go of it. Raises ESoundServerError.
+    void WaitFor(pa_operation *AOperation, int ATimeoutMs = AnswerTimeoutMs);
     // With the lock held, from a callback: wakes a wait.
     void Signal();
     // With the lock held: disconnects and lets go of AStream (null
@@ -68,8 +70,6 @@ public:
     int Listen(TListener AListener);
     void Unlisten(int AId);
 
-    static constexpr int AnswerTimeoutMs = 5000;
-
 private:
     pa_threaded_mainloop *FLoop = nullptr;
     pa_context *FContext = nullptr;
@@ -80,7 +80,7 @@ private:
     TPulseClient();
     void Connect();
     void Free();
-    void Wait(const std::function<bool()> &AReady);
+    void Wait(const std::function<bool()> &AReady, int ATimeoutMs = AnswerTimeoutMs);
     void Tell(TChange AChange, uint32_t AIndex);
     bool Broken() const;
     static void OnContextState(pa_context *AContext, void *ASelf);

@@ -6,6 +6,7 @@
 #include "platform/ProcessStartTime.h"
 
 #include <pulse/introspect.h>
+#include <utility>
 
 namespace {
 
@@ -35,14 +36,36 @@ uint32_t LoadInServer(TPulseClient &AClient, const char *AModule, const QString 
     return module;
 }
 
-void Unload(TPulseClient &AClient, uint32_t AModule) noexcept
+// How long a removal waits for the server. A stalled one must not hold up a
+// stop: the requests are sent by then and it carries them out when it runs
+// again; a server that never does leaves a leftover the next start removes.
+constexpr int RemovalAnswerMs = 1000;
+
+// Sends every unload at once and waits for the last only: the server answers
+// in order, so one bounded wait covers them all.
+void Unload(TPulseClient &AClient, const QList<uint32_t> &AModules,
+            int ATimeoutMs = TPulseClient::AnswerTimeoutMs) noexcept
 {
+    if (AModules.isEmpty())
+        return;
     try {
         const TPulseClient::TLock lock(AClient);
-        AClient.WaitFor(pa_context_unload_module(AClient.Context(), AModule, nullptr, nullptr));
+        for (qsizetype i = 0; i + 1 < AModules.size(); ++i)
+            if (pa_operation *operation = pa_context_unload_module(AClient.Context(), AModules[i], nullptr, nullptr))
+                pa_operation_unref(operation);
+        AClient.WaitFor(pa_context_unload_module(AClient.Context(), AModules.last(), nullptr, nullptr), ATimeoutMs);
     } catch (const ESoundServerError &) {
-        // Gone already, or the server with it: nothing is left to remove.
+        // Gone already, or the server with it, or it stalls: what is left is
+        // a leftover of a Tonara that is gone, removed at the next start.
     }
+}
+
+QList<uint32_t> ModulesOf(const QList<TSoundDevice> &ADevices)
+{
+    QList<uint32_t> modules;
+    for (const TSoundDevice &device : ADevices)
+        modules << device.Module;
+    return modules;
 }
 
 QString ProcessOf(const QString &AOwner)
@@ -55,9 +78,9 @@ QString ProcessOf(const QString &AOwner)
 TVirtualMicrophone::TVirtualMicrophone()
     : FOwner(Platform::ProcessIdentity())
 {
-    const std::shared_ptr<TPulseClient> client = TPulseClient::Shared();
-    ClearOthers(*client);
-    Load(*client);
+    FClient = TPulseClient::Shared();
+    ClearOthers(*FClient);
+    Load(*FClient);
 }
 
 TVirtualMicrophone::~TVirtualMicrophone()
@@ -65,16 +88,33 @@ TVirtualMicrophone::~TVirtualMicrophone()
     Remove();
 }
 
+bool TVirtualMicrophone::Present() const
+{
+    int ours = 0;
+    for (const TSoundDevice &device : OurNames(*TPulseClient::Shared()))
+        ours += device.Owner == FOwner ? 1 : 0;
+    return ours == 2;
+}
+
 void TVirtualMicrophone::Remove() noexcept
 {
-    if (!FLoaded)
+    if (FModules.isEmpty())
         return;
-    FLoaded = false;
+    const QList<uint32_t> modules = std::exchange(FModules, {});
+    const std::shared_ptr<TPulseClient> loadedOn = std::exchange(FClient, nullptr);
     try {
         const std::shared_ptr<TPulseClient> client = TPulseClient::Shared();
+        if (client == loadedOn) {
+            Unload(*client, modules, RemovalAnswerMs);
+            return;
+        }
+        // A new connection, perhaps to a restarted server: the numbers may
+        // now be someone else's, so ours are found by their owner.
+        QList<uint32_t> ours;
         for (const TSoundDevice &device : OurNames(*client))
             if (device.Owner == FOwner)
-                Unload(*client, device.Module);
+                ours << device.Module;
+        Unload(*client, ours);
     } catch (const ESoundServerError &) {
         // No server: it took the devices with it.
     }
@@ -84,9 +124,11 @@ void TVirtualMicrophone::RemoveLeftovers() noexcept
 {
     try {
         const std::shared_ptr<TPulseClient> client = TPulseClient::Shared();
+        QList<TSoundDevice> leftovers;
         for (const TSoundDevice &device : OurNames(*client))
             if (!device.Owner.isEmpty() && !Platform::ProcessIdentityAlive(device.Owner))
-                Unload(*client, device.Module);
+                leftovers << device;
+        Unload(*client, ModulesOf(leftovers));
     } catch (const ESoundServerError &) {
         // No server, no leftover.
     }
@@ -109,8 +151,7 @@ void TVirtualMicrophone::ClearOthers(TPulseClient &AClient) const
                                         .arg(QLatin1String(Description), ProcessOf(device.Owner))
                                         .toStdString());
     }
-    for (const TSoundDevice &device : devices)
-        Unload(AClient, device.Module);
+    Unload(AClient, ModulesOf(devices));
 }
 
 void TVirtualMicrophone::Load(TPulseClient &AClient)
@@ -119,7 +160,6 @@ void TVirtualMicrophone::Load(TPulseClient &AClient)
                QStringLiteral("sink_name=%1 ").arg(QLatin1String(SinkName))
                    + PropertiesArgument("sink", QStringLiteral("Tonara Microphone feed"), FOwner),
                true);
-    FLoaded = true;
     try {
         LoadModule(
             AClient, "module-remap-source",
@@ -150,9 +190,12 @@ void TVirtualMicrophone::LoadModule(TPulseClient &AClient, const char *AModule, 
         else
             other = device.Owner;
     }
-    if (mine && named.size() == 1)
+    if (mine && named.size() == 1) {
+        // The source goes before the sink it is remapped from.
+        FModules.prepend(module);
         return;
-    Unload(AClient, module);
+    }
+    Unload(AClient, {module});
     const QString holder = other.isEmpty() ? QString() : QStringLiteral(" (process %1)").arg(ProcessOf(other));
     throw ESoundServerError(
         QStringLiteral("%1 is in use by another Tonara%2.").arg(QLatin1String(Description), holder).toStdString());

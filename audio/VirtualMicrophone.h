@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 class TPulseClient;
 
@@ -28,8 +30,13 @@ public:
     TVirtualMicrophone(const TVirtualMicrophone &) = delete;
     TVirtualMicrophone &operator=(const TVirtualMicrophone &) = delete;
 
+    // Whether both devices are still there (someone may have unloaded one).
+    // Raises ESoundServerError.
+    bool Present() const;
+
     // Unloads the devices, if they are still ours (a restarted server has
-    // forgotten them). Never raises: it runs on the way out.
+    // forgotten them), waiting once at most: a stalled server must not hold
+    // up a stop. Never raises: it runs on the way out.
     void Remove() noexcept;
 
     // Removes what a killed Tonara left behind, leaving a running Tonara's
@@ -38,7 +45,10 @@ public:
 
 private:
     QString FOwner;
-    bool FLoaded = false;
+    // The connection the modules were loaded on: while it lasts, their
+    // numbers are the server's, and removing them needs no list first.
+    std::shared_ptr<TPulseClient> FClient;
+    QList<uint32_t> FModules;
 
     void Load(TPulseClient &AClient);
     void ClearOthers(TPulseClient &AClient) const;

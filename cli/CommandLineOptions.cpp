@@ -59,6 +59,7 @@ TCommandLineOptions TCommandLineOptions::Parse(const QStringList &AArguments)
     const QCommandLineOption live(QStringLiteral("live"));
     const QCommandLineOption input(QStringLiteral("input"), QString(), QStringLiteral("source"));
     const QCommandLineOption to(QStringLiteral("to"), QString(), QStringLiteral("target"));
+    const QCommandLineOption alsoSpeakers(QStringLiteral("also-speakers"));
     const QCommandLineOption pitch(QStringLiteral("pitch"), QString(), QStringLiteral("semitones"));
     const QCommandLineOption formant(QStringLiteral("formant"), QString(), QStringLiteral("keep|shift"));
     const QCommandLineOption denoise(QStringLiteral("denoise"), QString(), QStringLiteral("level"));
@@ -67,7 +68,7 @@ TCommandLineOptions TCommandLineOptions::Parse(const QStringList &AArguments)
     const QCommandLineOption listVoices(QStringLiteral("list-voices"));
     parser.addOptions({effect,  rate,    tempo,   output, format, printCommand, listEffects, help,
                        version, jobs,    preview, record, device, live,         input,       to,
-                       pitch,   formant, denoise, gain,   voice,  listVoices});
+                       pitch,   formant, denoise, gain,   voice,  listVoices,   alsoSpeakers});
     // The parser wants a program name in front.
     if (!parser.parse(QStringList{QStringLiteral("tonara")} + AArguments))
         Refuse(parser.errorText());
@@ -144,15 +145,18 @@ TCommandLineOptions TCommandLineOptions::Parse(const QStringList &AArguments)
         if (!options.Inputs.isEmpty())
             Refuse(QStringLiteral("--live takes no input files: it runs until Ctrl+C."));
         if (!options.EffectItem.isEmpty() && !RunsLive(options.EffectItem))
-            Refuse(Message("\"%1\" needs the whole sound before it gives any: it cannot run live.",
-                           options.EffectItem));
+            Refuse(
+                Message("\"%1\" needs the whole sound before it gives any: it cannot run live.", options.EffectItem));
         options.Action = TCommandLineAction::Live;
         options.LiveInput = parser.value(input);
         options.LiveToMicrophone = parser.isSet(to) && ParseLiveTarget(parser.value(to));
+        options.LiveAlsoToSpeakers = parser.isSet(alsoSpeakers);
+        if (options.LiveAlsoToSpeakers && !options.LiveToMicrophone)
+            Refuse(QStringLiteral("--also-speakers goes with --to mic."));
         return options;
     }
-    if (parser.isSet(input) || parser.isSet(to))
-        Refuse(QStringLiteral("--input and --to apply only to --live."));
+    if (parser.isSet(input) || parser.isSet(to) || parser.isSet(alsoSpeakers))
+        Refuse(QStringLiteral("--input, --to and --also-speakers apply only to --live."));
     if (options.Inputs.isEmpty())
         Refuse(QStringLiteral("No input file given."));
     for (const QString &input : std::as_const(options.Inputs))
@@ -362,6 +366,7 @@ QString TCommandLineOptions::UsageText(const QString &AProgram)
                "                      description (default: its default)\n"
                "      --to TARGET     --live: speakers (default), or mic: the virtual microphone\n"
                "                      \"Tonara Microphone\" that other programs can record, gone at the end\n"
+               "      --also-speakers  --live --to mic: play to the speakers as well, to hear oneself\n"
                "      --list-effects  print the effect names, one per line\n"
                "      --record SECONDS  record the default audio input (or --device NAME, as --input)\n"
                "                      for SECONDS into --output FILE.wav (16-bit PCM, replaced if it\n"

@@ -50,18 +50,19 @@ public:
     static QString UsageText(const QString &AProgram);
 
     TCommandLineAction Action = TCommandLineAction::Run;
-    QString EffectItem;    // exactly as the effect list spells it; empty: the voice's stages alone
-    int RatePosition = 10; // Rate slider, used by "Custom" only
-    int TempoPosition = 2; // Tempo slider, used by "Custom" only
-    TVoiceStages Stages;   // --pitch, --formant, --denoise, --gain, or those of --voice
-    QString VoiceName;     // --voice: the saved voice's name or the file's base name
-    int Jobs = 1;          // inputs run at once
-    QStringList Inputs;    // as given
-    QStringList Outputs;   // absolute path per input, or empty when nothing is saved
-    qint64 RecordMs = 0;   // --record: how long
-    QString DeviceName;    // --record: the input by name; empty for the default
-    QString LiveInput;     // --live: the sound server's source; empty for its default
-    bool LiveToMicrophone = false; // --live: to "Tonara Microphone" instead of the speakers
+    QString EffectItem;              // exactly as the effect list spells it; empty: the voice's stages alone
+    int RatePosition = 10;           // Rate slider, used by "Custom" only
+    int TempoPosition = 2;           // Tempo slider, used by "Custom" only
+    TVoiceStages Stages;             // --pitch, --formant, --denoise, --gain, or those of --voice
+    QString VoiceName;               // --voice: the saved voice's name or the file's base name
+    int Jobs = 1;                    // inputs run at once
+    QStringList Inputs;              // as given
+    QStringList Outputs;             // absolute path per input, or empty when nothing is saved
+    qint64 RecordMs = 0;             // --record: how long
+    QString DeviceName;              // --record: the input by name; empty for the default
+    QString LiveInput;               // --live: the sound server's source; empty for its default
+    bool LiveToMicrophone = false;   // --live: to "Tonara Microphone" instead of the speakers
+    bool LiveAlsoToSpeakers = false; // --live --to mic: the speakers as well
 
 private:
     static int ParsePosition(const QString &AName, const QString &AText, int AMaximum);

@@ -37,6 +37,7 @@ int RunLiveMode(const TCommandLineOptions &AOptions)
     settings.TempoPosition = AOptions.TempoPosition;
     settings.Stages = AOptions.Stages;
     settings.ToMicrophone = AOptions.LiveToMicrophone;
+    settings.AlsoToSpeakers = AOptions.LiveAlsoToSpeakers;
     // Raises with the message for the user; nothing was changed then.
     session.Start(settings);
     PrintLine(stdout, QStringLiteral("Live: %1 from \"%2\" to %3. Ctrl+C stops.")
@@ -45,6 +46,9 @@ int RunLiveMode(const TCommandLineOptions &AOptions)
                                                      : QStringLiteral("the speakers")));
     const int code = loop.exec();
     // The virtual microphone goes before the exit code is returned.
-    session.Stop();
+    session.Close();
+    if (settings.ToMicrophone && code > ExitAfterSignal)
+        PrintLine(stderr, QStringLiteral("Stopped: a program recording \"Tonara Microphone\" now hears the default "
+                                         "input (the real microphone)."));
     return code;
 }

@@ -34,6 +34,7 @@ const QString EffectValue = QStringLiteral("LiveEffect");
 const QString RateValue = QStringLiteral("LiveRate");
 const QString TempoValue = QStringLiteral("LiveTempo");
 const QString OutputValue = QStringLiteral("LiveOutput");
+const QString VolumeValue = QStringLiteral("LiveVolume");
 
 // A stored slider position within the slider's range, else where it is.
 void RestorePosition(QSlider *ASlider, const QString &AName)
@@ -61,10 +62,12 @@ TLiveVoiceForm::TLiveVoiceForm(QWidget *AMainWindow)
                        FUi->ButtonReset);
     RestoreChoices();
     EffectChanged();
+    VolumeChanged();
     connect(FUi->ButtonStart, &QPushButton::clicked, this, &TLiveVoiceForm::ButtonStartClick);
     connect(FUi->ComboBoxEffect, &QComboBox::currentIndexChanged, this, &TLiveVoiceForm::EffectChanged);
     connect(FUi->TrackBarRate, &QSlider::valueChanged, this, &TLiveVoiceForm::EffectChanged);
     connect(FUi->TrackBarTempo, &QSlider::valueChanged, this, &TLiveVoiceForm::EffectChanged);
+    connect(FUi->TrackBarVolume, &QSlider::valueChanged, this, &TLiveVoiceForm::VolumeChanged);
     connect(FSession, &TLiveSession::Stopped, this, &TLiveVoiceForm::SessionStopped);
     connect(FMeterTimer, &QTimer::timeout, this, &TLiveVoiceForm::ShowLevels);
     FMeterTimer->setInterval(MeterIntervalMs);
@@ -74,7 +77,7 @@ TLiveVoiceForm::~TLiveVoiceForm()
 {
     // The chain's thread and the virtual microphone go before the widgets.
     disconnect(FSession, nullptr, this, nullptr);
-    FSession->Stop();
+    FSession->Close();
 }
 
 bool TLiveVoiceForm::IsLive() const
@@ -125,6 +128,7 @@ void TLiveVoiceForm::RestoreChoices()
     FUi->ComboBoxEffect->setCurrentIndex(effect >= 0 ? effect : FUi->ComboBoxEffect->findText(EffectByDefault));
     RestorePosition(FUi->TrackBarRate, RateValue);
     RestorePosition(FUi->TrackBarTempo, TempoValue);
+    RestorePosition(FUi->TrackBarVolume, VolumeValue);
     const int output = SettingsStore().ReadString(SettingsSection, OutputValue, QString()).toInt();
     if (output >= 0 && output < FUi->ComboBoxOutput->count())
         FUi->ComboBoxOutput->setCurrentIndex(output);
@@ -138,6 +142,7 @@ void TLiveVoiceForm::StoreChoices()
     SettingsStore().WriteString(SettingsSection, EffectValue, FUi->ComboBoxEffect->currentText());
     SettingsStore().WriteString(SettingsSection, RateValue, QString::number(FUi->TrackBarRate->value()));
     SettingsStore().WriteString(SettingsSection, TempoValue, QString::number(FUi->TrackBarTempo->value()));
+    SettingsStore().WriteString(SettingsSection, VolumeValue, QString::number(FUi->TrackBarVolume->value()));
     SettingsStore().WriteString(SettingsSection, OutputValue, QString::number(FUi->ComboBoxOutput->currentIndex()));
 }
 
@@ -157,6 +162,8 @@ void TLiveVoiceForm::Start()
     settings.RatePosition = FUi->TrackBarRate->value();
     settings.TempoPosition = FUi->TrackBarTempo->value();
     settings.ToMicrophone = FUi->ComboBoxOutput->currentIndex() == MicrophoneOutput;
+    settings.VolumePercent = FUi->TrackBarVolume->value();
+    settings.AlsoToSpeakers = FUi->CheckBoxAlsoSpeakers->isChecked();
     StoreChoices();
     try {
         FSession->Start(settings);
@@ -167,6 +174,7 @@ void TLiveVoiceForm::Start()
     FUi->ButtonStart->setText(StopCaption);
     FUi->ComboBoxInput->setEnabled(false);
     FUi->ComboBoxOutput->setEnabled(false);
+    FUi->CheckBoxAlsoSpeakers->setEnabled(false);
     FMeterTimer->start();
 }
 
@@ -177,6 +185,7 @@ void TLiveVoiceForm::Stop()
     FUi->ButtonStart->setText(StartCaption);
     FUi->ComboBoxInput->setEnabled(true);
     FUi->ComboBoxOutput->setEnabled(true);
+    FUi->CheckBoxAlsoSpeakers->setEnabled(true);
     FUi->ProgressBarInput->setValue(0);
     FUi->ProgressBarOutput->setValue(0);
     // A latency is measured while live only.
@@ -201,6 +210,13 @@ void TLiveVoiceForm::EffectChanged()
     }
 }
 
+// Heard at once while live, and kept for the next start.
+void TLiveVoiceForm::VolumeChanged()
+{
+    FUi->LabelVolumeValue->setText(QStringLiteral("%1%").arg(FUi->TrackBarVolume->value()));
+    FSession->Voice().SetVolume(FUi->TrackBarVolume->value());
+}
+
 void TLiveVoiceForm::ShowLevels()
 {
     FUi->ProgressBarInput->setValue(int(FSession->Voice().TakeInputPeak() * 100));
@@ -218,5 +234,8 @@ void TLiveVoiceForm::closeEvent(QCloseEvent *AEvent)
 {
     StoreChoices();
     Stop();
+    // Only now: while the window is open a call recording "Tonara Microphone"
+    // hears silence when live voice stops, never the real microphone.
+    FSession->Close();
     AEvent->accept();
 }

@@ -13,7 +13,8 @@ class TLiveVoiceForm;
 
 // The live voice window: input, effect (those that run live, with the Custom
 // sliders), output to the speakers or to "Tonara Microphone", Start/Stop, the
-// input and output levels and the measured latency. Closing it stops live voice.
+// input and output levels and the measured latency. "Tonara Microphone", once
+// a Start made it, stays (silent while stopped) until the window closes.
 // The input list follows the devices the server has as they come and go.
 class TLiveVoiceForm : public QWidget
 {
@@ -39,6 +40,7 @@ private:
     void Start();
     void Stop();
     void EffectChanged();
+    void VolumeChanged();
     void ShowLevels();
     void SessionStopped(const QString &AMessage);
 

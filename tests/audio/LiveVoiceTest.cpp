@@ -84,10 +84,7 @@ protected:
         return {};
     }
 
-    bool MicrophoneExists() const
-    {
-        return !Device("sources", TVirtualMicrophone::SourceName).isEmpty();
-    }
+    bool MicrophoneExists() const { return !Device("sources", TVirtualMicrophone::SourceName).isEmpty(); }
 
     bool MicrophoneGone() const
     {
@@ -120,19 +117,26 @@ protected:
     }
 };
 
-TEST_F(LiveVoice, TheVirtualMicrophoneExistsOnlyWhileLive)
+// A stop keeps the virtual microphone, for a call recording it would be
+// moved onto the real one; only closing the session removes it.
+TEST_F(LiveVoice, TheVirtualMicrophoneStaysFromItsFirstStartUntilClosed)
 {
     TLiveSession session;
-    ASSERT_TRUE(MicrophoneGone());
+    // To the speakers, no virtual microphone is made at all.
+    session.Start(Settings("Robot", false));
+    EXPECT_TRUE(MicrophoneGone());
     session.Start(Settings("Robot", true));
     const QJsonObject source = Device("sources", TVirtualMicrophone::SourceName);
     ASSERT_FALSE(source.isEmpty());
     EXPECT_EQ(source.value(QLatin1String("description")).toString(), QStringLiteral("Tonara Microphone"));
     session.Stop();
-    EXPECT_TRUE(MicrophoneGone());
-
-    // To the speakers, no virtual microphone is made at all.
-    session.Start(Settings("Robot", false));
+    EXPECT_EQ(Device("sources", TVirtualMicrophone::SourceName).value(QLatin1String("index")),
+              source.value(QLatin1String("index")))
+        << "the same device stays";
+    session.Start(Settings("Robot", true));
+    EXPECT_EQ(Device("sources", TVirtualMicrophone::SourceName).value(QLatin1String("index")),
+              source.value(QLatin1String("index")));
+    session.Close();
     EXPECT_TRUE(MicrophoneGone());
 }
 
@@ -161,7 +165,7 @@ TEST_F(LiveVoice, ALeftoverOfAKilledTonaraGoesAtTheNextStartARunningOnesStays)
     const QJsonObject source = Device("sources", TVirtualMicrophone::SourceName);
     EXPECT_EQ(source.value(QLatin1String("properties")).toObject().value(QLatin1String("tonara.owner")).toString(),
               Platform::ProcessIdentity());
-    session.Stop();
+    session.Close();
     EXPECT_TRUE(MicrophoneGone());
 }
 
@@ -279,7 +283,8 @@ std::vector<int16_t> Speech()
 {
     TTestFolder folder;
     const QString path = folder.FilePath(QStringLiteral("speech.wav"));
-    if (!SoundAnalysis::MakeSpeech(path, QStringLiteral("Robots talk like this. The quick brown fox jumps over the lazy dog.")))
+    if (!SoundAnalysis::MakeSpeech(
+            path, QStringLiteral("Robots talk like this. The quick brown fox jumps over the lazy dog.")))
         return {};
     return SoundAnalysis::DecodeMono(path);
 }
@@ -309,7 +314,8 @@ void PitchedDownOctaveThenUpByHalf(const std::vector<int16_t> &, const std::vect
 void SpokenByTheRobot(const std::vector<int16_t> &AFed, const std::vector<int16_t> &AHeard, size_t AStart)
 {
     constexpr double Buzz = double(Rate) / 128;
-    const std::vector<int16_t> offline = SoundAnalysis::Filtered(AFed, EffectFilterArguments(QStringLiteral("Robot"), 10, 2));
+    const std::vector<int16_t> offline =
+        SoundAnalysis::Filtered(AFed, EffectFilterArguments(QStringLiteral("Robot"), 10, 2));
     ASSERT_FALSE(offline.empty());
     const size_t spoken = LastLoudSample(AFed) - *SoundAnalysis::FirstLoudSample(AFed);
     ASSERT_GT(LastLoudSample(AHeard), AStart + spoken * 4 / 5) << "less than the whole speech came through";
@@ -344,7 +350,48 @@ TEST_P(LiveVoiceStopSignal, TheCommandLineFeedsTheMicrophoneUntilStopped)
 
     ::kill(pid_t(tonara.processId()), GetParam().Signal);
     ASSERT_TRUE(tonara.waitForFinished(20000));
-    EXPECT_EQ(tonara.exitCode(), 128 + GetParam().Signal) << tonara.readAllStandardError().toStdString();
+    EXPECT_EQ(tonara.exitCode(), 128 + GetParam().Signal);
+    EXPECT_TRUE(
+        tonara.readAllStandardError().contains("a program recording \"Tonara Microphone\" now hears the default input"))
+        << "a call is told it may now hear the real voice";
+    EXPECT_TRUE(MicrophoneGone());
+}
+
+// --also-speakers: the speakers hear what "Tonara Microphone" gets.
+TEST_F(LiveVoice, TheCommandLineAlsoPlaysToTheSpeakersWhenAsked)
+{
+    QProcess tonara;
+    StartCommandLine(tonara, LiveArguments(QStringLiteral("Child"), true) << QStringLiteral("--also-speakers"));
+    ASSERT_TRUE(FServer.StartRecording());
+    FeedAndWait(Tone(300, 1));
+    EXPECT_TRUE(SoundAnalysis::FirstLoudSample(FServer.StopRecording()).has_value()) << "the speakers heard nothing";
+    tonara.terminate();
+    EXPECT_TRUE(tonara.waitForFinished(20000));
+}
+
+// A server frozen mid-run (SIGSTOP) must not hold up Ctrl+C beyond one
+// bounded wait; once it runs again the microphone is gone, or goes at the
+// next start, as a killed Tonara's does.
+TEST_F(LiveVoice, CtrlCWithAStalledServerEndsAtOnceAndLeavesNoMicrophone)
+{
+    QProcess tonara;
+    StartCommandLine(tonara, LiveArguments(QStringLiteral("Robot"), true));
+    ASSERT_TRUE(MicrophoneExists());
+    FServer.Stall();
+    QTest::qWait(2000);
+    QElapsedTimer stopping;
+    stopping.start();
+    ::kill(pid_t(tonara.processId()), SIGINT);
+    const bool ended = tonara.waitForFinished(30000);
+    const qint64 tookMs = stopping.elapsed();
+    FServer.Resume();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(tonara.exitCode(), 130) << tonara.readAllStandardError().toStdString();
+    EXPECT_LT(tookMs, 2000) << "a stop waited for the stalled server";
+    // The removal was sent before the exit: the server carries it out when it runs again.
+    EXPECT_TRUE(WaitUntil([&] { return MicrophoneGone(); }, 5000));
+    // Had it not, the next start removes what a Tonara that is gone left.
+    TVirtualMicrophone::RemoveLeftovers();
     EXPECT_TRUE(MicrophoneGone());
 }
 
@@ -402,9 +449,10 @@ TEST_F(LiveVoice, AnUnpluggedInputOrAVanishedServerStopsWithAMessage)
     session.Start(settings);
     ASSERT_EQ(FServer.Pactl({QStringLiteral("unload-module"), QString::fromUtf8(module.trimmed())}), 0);
     ASSERT_TRUE(WaitUntil([&] { return !stopped.isEmpty(); }, 10000));
-    EXPECT_EQ(stopped.first().first().toString(), QStringLiteral("The input device \"usb_mic\" is gone: live voice stopped."));
+    EXPECT_EQ(stopped.first().first().toString(),
+              QStringLiteral("The input device \"usb_mic\" is gone: live voice stopped."));
     EXPECT_FALSE(session.Running());
-    EXPECT_TRUE(MicrophoneGone());
+    EXPECT_TRUE(MicrophoneExists()) << "kept, silent, until the session closes";
 
     session.Start(Settings("Robot", false));
     FServer.Kill();

@@ -4,9 +4,11 @@
 #include "gui/LiveVoiceForm.h"
 #include "gui/UserDialogs.h"
 #include "support/PulseServer.h"
+#include "support/SoundAnalysis.h"
 #include "support/TestConfigFolder.h"
 #include "support/WaitFor.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -55,6 +57,24 @@ protected:
         return AForm.findChild<T *>(QLatin1String(AName));
     }
 
+    // Clicks Start with "Tonara Microphone" as the output; the Start button.
+    static QPushButton *StartToTheMicrophone(QWidget &AForm)
+    {
+        Child<QComboBox>(AForm, "ComboBoxOutput")->setCurrentText(QStringLiteral("Tonara Microphone"));
+        auto *button = Child<QPushButton>(AForm, "ButtonStart");
+        QTest::mouseClick(button, Qt::LeftButton);
+        return button;
+    }
+
+    // One second of a 300 Hz tone.
+    static std::vector<int16_t> Tone()
+    {
+        std::vector<int16_t> tone(TPulseServer::Rate);
+        for (size_t i = 0; i < tone.size(); ++i)
+            tone[i] = int16_t(12000 * std::sin(2 * std::numbers::pi * 300 * double(i) / TPulseServer::Rate));
+        return tone;
+    }
+
     TPulseServer FServer;
     QStringList FMessages;
 };
@@ -84,9 +104,7 @@ TEST_F(LiveVoiceFormTest, StartsToTheVirtualMicrophoneShowsLevelsAndLatencyAndSt
     for (const char *name : customRows)
         EXPECT_TRUE(Child<QWidget>(form, name)->isVisible()) << name;
 
-    Child<QComboBox>(form, "ComboBoxOutput")->setCurrentText(QStringLiteral("Tonara Microphone"));
-    auto *button = Child<QPushButton>(form, "ButtonStart");
-    QTest::mouseClick(button, Qt::LeftButton);
+    QPushButton *button = StartToTheMicrophone(form);
     ASSERT_TRUE(form.IsLive()) << FMessages.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(button->text(), QStringLiteral("Stop"));
     EXPECT_TRUE(MicrophoneExists());
@@ -94,9 +112,7 @@ TEST_F(LiveVoiceFormTest, StartsToTheVirtualMicrophoneShowsLevelsAndLatencyAndSt
     // A switch while live keeps it live.
     Child<QSlider>(form, "TrackBarRate")->setValue(15);
     effects->setCurrentText(QStringLiteral("Child"));
-    std::vector<int16_t> tone(TPulseServer::Rate);
-    for (size_t i = 0; i < tone.size(); ++i)
-        tone[i] = int16_t(12000 * std::sin(2 * std::numbers::pi * 300 * double(i) / TPulseServer::Rate));
+    const std::vector<int16_t> tone = Tone();
     // Fed again whenever it has been delivered: the meters are read while the tone sounds.
     const auto keepFeeding = [&] {
         if (!FServer.MicrophoneBusy())
@@ -105,7 +121,8 @@ TEST_F(LiveVoiceFormTest, StartsToTheVirtualMicrophoneShowsLevelsAndLatencyAndSt
     keepFeeding();
     auto *latency = Child<QLabel>(form, "LabelLatency");
     const QRegularExpression measured(QStringLiteral("^Latency: \\d+ ms$"));
-    EXPECT_TRUE(WaitUntil([&] { return measured.match(latency->text()).hasMatch(); }, 10000)) << latency->text().toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return measured.match(latency->text()).hasMatch(); }, 10000))
+        << latency->text().toStdString();
     auto *input = Child<QProgressBar>(form, "ProgressBarInput");
     auto *output = Child<QProgressBar>(form, "ProgressBarOutput");
     EXPECT_TRUE(WaitUntil(
@@ -121,8 +138,109 @@ TEST_F(LiveVoiceFormTest, StartsToTheVirtualMicrophoneShowsLevelsAndLatencyAndSt
     EXPECT_FALSE(form.IsLive());
     EXPECT_EQ(button->text(), QStringLiteral("Start"));
     EXPECT_EQ(latency->text(), QStringLiteral("Latency: -")) << "nothing is measured once stopped";
-    EXPECT_FALSE(MicrophoneExists());
+    EXPECT_TRUE(MicrophoneExists()) << "it stays while the window is open";
     EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(QLatin1Char('\n')).toStdString();
+}
+
+// A call recording "Tonara Microphone" goes on recording it across Stop and
+// Start and hears silence between, never the real microphone the server would
+// move it to if the device went; closing the window removes it.
+TEST_F(LiveVoiceFormTest, ACallRecordingTheMicrophoneHearsSilenceWhileStopped)
+{
+    TLiveVoiceForm form(nullptr);
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
+    form.show();
+    QPushButton *button = StartToTheMicrophone(form);
+    ASSERT_TRUE(form.IsLive()) << FMessages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(FServer.StartRecording(QLatin1String(TVirtualMicrophone::SourceName)));
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_FALSE(form.IsLive());
+    const size_t stoppedAt = FServer.Recorded().size();
+
+    // The real microphone speaks; only a recording moved onto it hears that.
+    const std::vector<int16_t> tone = Tone();
+    FServer.FeedMicrophone(tone);
+    QTest::qWait(1500);
+    std::vector<int16_t> heard = FServer.Recorded();
+    ASSERT_GT(heard.size(), stoppedAt + TPulseServer::Rate) << "the recording went on";
+    EXPECT_LT(SoundAnalysis::Rms(heard, stoppedAt, heard.size()), 300) << "the call heard the real microphone";
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(form.IsLive()) << FMessages.join(QLatin1Char('\n')).toStdString();
+    const size_t restartedAt = FServer.Recorded().size();
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            if (!FServer.MicrophoneBusy())
+                FServer.FeedMicrophone(tone);
+            heard = FServer.Recorded();
+            return SoundAnalysis::FirstLoudSample(std::vector<int16_t>(heard.begin() + restartedAt, heard.end()))
+                .has_value();
+        },
+        10000))
+        << "the same recording hears live voice again";
+    form.close();
+    FServer.StopRecording();
+    EXPECT_FALSE(MicrophoneExists());
+}
+
+// The volume is heard at once while live: half the slider, half the loudness.
+TEST_F(LiveVoiceFormTest, TheVolumeIsHeardAtOnce)
+{
+    TLiveVoiceForm form(nullptr);
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
+    form.show();
+    Child<QComboBox>(form, "ComboBoxEffect")->setCurrentText(QStringLiteral("Child"));
+    auto *volume = Child<QSlider>(form, "TrackBarVolume");
+    volume->setValue(100);
+    StartToTheMicrophone(form);
+    ASSERT_TRUE(form.IsLive()) << FMessages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(FServer.StartRecording(QLatin1String(TVirtualMicrophone::SourceName)));
+    const std::vector<int16_t> tone = Tone();
+    // The loudness heard over 2 s of steady tone, after 1 s to settle.
+    const auto heardLoudness = [&] {
+        const size_t from = FServer.Recorded().size() + TPulseServer::Rate;
+        WaitUntil(
+            [&] {
+                if (!FServer.MicrophoneBusy())
+                    FServer.FeedMicrophone(tone);
+                return FServer.Recorded().size() > from + 2 * TPulseServer::Rate;
+            },
+            15000);
+        return SoundAnalysis::Rms(FServer.Recorded(), from, from + 2 * TPulseServer::Rate);
+    };
+    heardLoudness(); // the pitch shifter's start is quieter
+    const double full = heardLoudness();
+    ASSERT_GT(full, 1000);
+    volume->setValue(50);
+    EXPECT_EQ(Child<QLabel>(form, "LabelVolumeValue")->text(), QStringLiteral("50%"));
+    const double half = heardLoudness();
+    EXPECT_NEAR(half / full, 0.5, 0.1) << full << " " << half;
+    FServer.StopRecording();
+}
+
+// Off by default; checked, the speakers hear what "Tonara Microphone" gets.
+TEST_F(LiveVoiceFormTest, AlsoPlayToSpeakersLetsOneHearOneself)
+{
+    TLiveVoiceForm form(nullptr);
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
+    form.show();
+    auto *alsoSpeakers = Child<QCheckBox>(form, "CheckBoxAlsoSpeakers");
+    EXPECT_FALSE(alsoSpeakers->isChecked());
+    alsoSpeakers->setChecked(true);
+    StartToTheMicrophone(form);
+    ASSERT_TRUE(form.IsLive()) << FMessages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(alsoSpeakers->isEnabled());
+    ASSERT_TRUE(FServer.StartRecording());
+    const std::vector<int16_t> tone = Tone();
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            if (!FServer.MicrophoneBusy())
+                FServer.FeedMicrophone(tone);
+            return SoundAnalysis::FirstLoudSample(FServer.Recorded()).has_value();
+        },
+        10000))
+        << "the speakers heard nothing";
+    FServer.StopRecording();
 }
 
 TEST_F(LiveVoiceFormTest, ClosingTheWindowEndsLiveVoice)
@@ -130,8 +248,7 @@ TEST_F(LiveVoiceFormTest, ClosingTheWindowEndsLiveVoice)
     TLiveVoiceForm form(nullptr);
     form.setAttribute(Qt::WA_DeleteOnClose, false);
     form.show();
-    Child<QComboBox>(form, "ComboBoxOutput")->setCurrentText(QStringLiteral("Tonara Microphone"));
-    QTest::mouseClick(Child<QPushButton>(form, "ButtonStart"), Qt::LeftButton);
+    StartToTheMicrophone(form);
     ASSERT_TRUE(MicrophoneExists());
     form.close();
     EXPECT_FALSE(form.IsLive());
@@ -185,9 +302,9 @@ TEST_F(LiveVoiceFormTest, AStartKeepsItsChoices)
 TEST_F(LiveVoiceFormTest, OpeningRemovesAKilledTonarasMicrophoneOnly)
 {
     const auto startLive = [](QProcess &ATonara) {
-        ATonara.start(QStringLiteral(TONARA_EXECUTABLE), {QStringLiteral("--live"), QStringLiteral("--effect"),
-                                                          QStringLiteral("Robot"), QStringLiteral("--to"),
-                                                          QStringLiteral("mic")});
+        ATonara.start(QStringLiteral(TONARA_EXECUTABLE),
+                      {QStringLiteral("--live"), QStringLiteral("--effect"), QStringLiteral("Robot"),
+                       QStringLiteral("--to"), QStringLiteral("mic")});
         return ATonara.waitForReadyRead(20000) && ATonara.readAllStandardOutput().startsWith("Live: ");
     };
     QProcess running;
@@ -209,9 +326,7 @@ TEST_F(LiveVoiceFormTest, TheMicrophoneRemovedWhileLiveStopsWithABox)
     TLiveVoiceForm form(nullptr);
     form.setAttribute(Qt::WA_DeleteOnClose, false);
     form.show();
-    Child<QComboBox>(form, "ComboBoxOutput")->setCurrentText(QStringLiteral("Tonara Microphone"));
-    auto *button = Child<QPushButton>(form, "ButtonStart");
-    QTest::mouseClick(button, Qt::LeftButton);
+    QPushButton *button = StartToTheMicrophone(form);
     ASSERT_TRUE(form.IsLive()) << FMessages.join(QLatin1Char('\n')).toStdString();
     QByteArray sinks;
     FServer.Pactl({QStringLiteral("--format=json"), QStringLiteral("list"), QStringLiteral("sinks")}, &sinks);

@@ -111,8 +111,7 @@ bool TPulseServer::WaitForSocket()
     for (int i = 0; i < 200; ++i) {
         if (FServer->state() == QProcess::NotRunning)
             break;
-        if (QFile::exists(FDir->filePath(QStringLiteral("native")))
-            && Pactl({QStringLiteral("info")}) == 0)
+        if (QFile::exists(FDir->filePath(QStringLiteral("native"))) && Pactl({QStringLiteral("info")}) == 0)
             return true;
         QThread::msleep(50);
     }
@@ -145,6 +144,16 @@ int TPulseServer::Pactl(const QStringList &AArguments, QByteArray *AOutput) cons
     if (AOutput)
         *AOutput = pactl.readAll();
     return pactl.exitCode();
+}
+
+void TPulseServer::Stall()
+{
+    ::kill(pid_t(FServer->processId()), SIGSTOP);
+}
+
+void TPulseServer::Resume()
+{
+    ::kill(pid_t(FServer->processId()), SIGCONT);
 }
 
 void TPulseServer::Kill()
@@ -253,7 +262,9 @@ bool TPulseServer::StartRecording(const QString &ASource)
     options.ExtraEnvironment = {QStringLiteral("PULSE_SERVER=") + Address()};
     FRecorderChild = std::make_unique<Platform::TChildProcess>();
     const int error = FRecorderChild->Start(
-        QStringList{QStringLiteral("parec"), QStringLiteral("--device=") + (ASource.isEmpty() ? SinkName() + QStringLiteral(".monitor") : ASource),
+        QStringList{QStringLiteral("parec"),
+                    QStringLiteral("--device=")
+                        + (ASource.isEmpty() ? SinkName() + QStringLiteral(".monitor") : ASource),
                     QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(Rate),
                     QStringLiteral("--channels=1"), QStringLiteral("--raw"), QStringLiteral("--latency-msec=10")},
         options);
@@ -327,7 +338,6 @@ std::optional<int64_t> TPulseServer::RecordingStartMs() const
 
 int64_t TPulseServer::NowMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }

@@ -49,6 +49,10 @@ public:
 
     // Stops the server at once, as if it crashed; the object may then only be destroyed.
     void Kill();
+    // Freezes the server (SIGSTOP): it keeps its connections and answers
+    // nothing until Resume (SIGCONT).
+    void Stall();
+    void Resume();
 
     // The microphone delivers silence in real time until fed: then these samples
     // (or the sound of a file, decoded by ffmpeg), once, then silence again. The
