@@ -157,6 +157,12 @@ void TPulseServer::Kill()
     }
 }
 
+void TPulseServer::Stall(bool AStalled)
+{
+    if (FServer)
+        ::kill(pid_t(FServer->processId()), AStalled ? SIGSTOP : SIGCONT);
+}
+
 bool TPulseServer::FeedMicrophone(const QString &ASoundFile)
 {
     std::vector<int16_t> samples = SoundAnalysis::DecodeMono(ASoundFile);

@@ -49,6 +49,8 @@ public:
 
     // Stops the server at once, as if it crashed; the object may then only be destroyed.
     void Kill();
+    // Freezes the server (SIGSTOP) so it takes connections and answers nothing, or lets it go on.
+    void Stall(bool AStalled);
 
     // The microphone delivers silence in real time until fed: then these samples
     // (or the sound of a file, decoded by ffmpeg), once, then silence again. The
