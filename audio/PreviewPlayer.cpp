@@ -154,6 +154,7 @@ bool TPreviewPlayer::StartStream(qint64 AInputMs)
 {
     FStreamStartMs = AInputMs;
     FWrittenBytes = 0;
+    FLastHeard = -1;
     FPending.clear();
     FRefilling = true;
     if (int error = FSource.Start(PreviewArguments(FInput, FEffect, AInputMs, Format))) {
@@ -195,11 +196,18 @@ void TPreviewPlayer::Feed()
     const qint64 buffered = FPending.size() + FSource.Available();
     if (FRefilling) {
         const qint64 wanted = Format.BytesForMs(FSoundStarted && FWrittenBytes > 0 ? RefillMs : StartMs);
-        if (buffered < wanted && !sourceEnded)
+        if (buffered < wanted && !sourceEnded) {
+            ServerStalled(false); // ffmpeg is what is waited for now
             return;
+        }
         FRefilling = false;
     }
+    const qint64 writtenBefore = FWrittenBytes;
     WriteToOutput();
+    if (ServerStalled(FWrittenBytes == writtenBefore && (sourceEnded || buffered > 0))) {
+        Fail(QString::fromUtf8(ESoundServerError::NoAnswer().what()));
+        return;
+    }
     if (sourceEnded && FPending.isEmpty() && FSource.Available() == 0) {
         CheckEnd();
         return;
@@ -240,6 +248,20 @@ void TPreviewPlayer::CheckEnd()
         return;
     Stop();
     emit Finished();
+}
+
+// A server that stopped answering mid-play takes nothing and plays nothing:
+// without this the preview would wait for it for ever. AWaitingOnServer: there
+// was sound to write (or an end to play) and the output took none of it.
+bool TPreviewPlayer::ServerStalled(bool AWaitingOnServer)
+{
+    const qint64 heard = FOutput->HeardBytes();
+    if (!AWaitingOnServer || heard != FLastHeard || !FServerQuiet.isValid()) {
+        FLastHeard = heard;
+        FServerQuiet.start();
+        return false;
+    }
+    return FServerQuiet.elapsed() > TPulseClient::AnswerTimeoutMs;
 }
 
 void TPreviewPlayer::Fail(const QString &AReason)

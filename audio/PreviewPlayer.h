@@ -5,6 +5,7 @@
 #include "audio/PulsePlaybackStream.h"
 #include "effects/Voice.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -85,6 +86,7 @@ private:
     void Feed();
     void WriteToOutput();
     void CheckEnd();
+    bool ServerStalled(bool AWaitingOnServer);
     void Fail(const QString &AReason);
 
     TPcmPipeSource FSource;
@@ -99,5 +101,7 @@ private:
     bool FRefilling = true;  // waiting until enough is buffered to (re)start
     bool FSoundStarted = false;
     int FUnderruns = 0;
+    QElapsedTimer FServerQuiet; // since the output last took or played anything
+    qint64 FLastHeard = -1;
     quint64 FRun = 0; // counts starts and stops: a late failure of an earlier one is dropped
 };

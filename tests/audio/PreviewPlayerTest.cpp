@@ -167,6 +167,25 @@ TEST_F(PreviewPlayerTest, StopSilencesAtOnceAndEmitsNothing)
     EXPECT_TRUE(finished.isEmpty());
 }
 
+// A server that stops answering mid-play: the preview says so within the
+// bounded wait instead of waiting for it for ever.
+TEST_F(PreviewPlayerTest, AServerThatStallsMidPlayIsReported)
+{
+    const QString tone = RisingTone(30);
+    TPreviewPlayer player;
+    QSignalSpy firstSound(&player, &TPreviewPlayer::FirstSound);
+    QSignalSpy failed(&player, &TPreviewPlayer::Failed);
+    player.Start(tone, {QStringLiteral("Sinusoidal")});
+    ASSERT_TRUE(WaitUntil([&] { return !firstSound.isEmpty(); }, 10000));
+    QTest::qWait(500);
+    Server().Stall();
+    const bool reported = WaitUntil([&] { return !failed.isEmpty(); }, 20000);
+    Server().Resume();
+    ASSERT_TRUE(reported) << "the preview waits on a stalled server";
+    EXPECT_EQ(failed.value(0).value(0).toString(), QStringLiteral("The sound server does not answer."));
+    EXPECT_FALSE(player.IsPlaying());
+}
+
 // Destroyed while sound plays and ffmpeg computes: the reader thread is joined
 // and the child killed (the sanitiser builds check the thread's end).
 TEST_F(PreviewPlayerTest, DestroyingAPlayingPreviewEndsEverything)
