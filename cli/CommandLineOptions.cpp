@@ -202,15 +202,6 @@ QString TCommandLineOptions::ParseEffect(const QString &AName)
     Refuse(Message("Unknown effect \"%1\" (see --list-effects).", AName));
 }
 
-int TCommandLineOptions::ParsePosition(const QString &AName, const QString &AText, int AMaximum)
-{
-    try {
-        return ParseWholeNumber(AName, AText, 1, AMaximum);
-    } catch (const EVoiceError &error) {
-        Refuse(QString::fromUtf8(error.what()));
-    }
-}
-
 void TCommandLineOptions::SetValue(TVoice &AVoice, const QString &AKey, const QString &AText)
 {
     try {
@@ -264,7 +255,11 @@ int TCommandLineOptions::ParseJobs(const QString &AText)
     constexpr int JobsMaximum = 64;
     if (AText.trimmed() == QLatin1String("0"))
         return std::max(1, QThread::idealThreadCount());
-    return ParsePosition(QStringLiteral("--jobs"), AText, JobsMaximum);
+    try {
+        return ParseWholeNumber(QStringLiteral("--jobs"), AText, 1, JobsMaximum);
+    } catch (const EVoiceError &error) {
+        Refuse(QString::fromUtf8(error.what()));
+    }
 }
 
 void TCommandLineOptions::ResolveOutputs(const QString &AOutput, const QString &AFormat)

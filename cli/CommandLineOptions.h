@@ -51,8 +51,8 @@ public:
 
     TCommandLineAction Action = TCommandLineAction::Run;
     QString EffectItem;              // exactly as the effect list spells it; empty: the voice's stages alone
-    int RatePosition = 10;           // Rate slider, used by "Custom" only
-    int TempoPosition = 2;           // Tempo slider, used by "Custom" only
+    int RatePosition = RatePositionAtStart; // Rate slider, used by "Custom" only
+    int TempoPosition = TempoPositionAtStart; // Tempo slider, used by "Custom" only
     TVoiceStages Stages;             // --pitch, --formant, --denoise, --gain, or those of --voice
     QString VoiceName;               // --voice: the saved voice's name or the file's base name
     int Jobs = 1;                    // inputs run at once
@@ -65,7 +65,6 @@ public:
     bool LiveAlsoToSpeakers = false; // --live --to mic: the speakers as well
 
 private:
-    static int ParsePosition(const QString &AName, const QString &AText, int AMaximum);
     static QString ParseEffect(const QString &AName);
     void ParseVoice(const QString &AText);
     static void SetValue(TVoice &AVoice, const QString &AKey, const QString &AText);

@@ -78,8 +78,8 @@ private:
     void EndWhenIdle();
 
     QString FEffectItem;
-    int FRatePosition = 10;
-    int FTempoPosition = 2;
+    int FRatePosition = RatePositionAtStart;
+    int FTempoPosition = TempoPositionAtStart;
     TVoiceStages FStages;
     int FJobs = 1;
     QString FWorkFileBase;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "effects/EffectPresets.h"
+
 #include <QString>
 #include <stdexcept>
 
@@ -31,8 +33,8 @@ struct TVoice
 {
     TVoiceStages Stages;
     QString EffectItem;
-    int RatePosition = 10;
-    int TempoPosition = 2;
+    int RatePosition = RatePositionAtStart;
+    int TempoPosition = TempoPositionAtStart;
 
     bool HasEffect() const { return !EffectItem.isEmpty(); }
     bool operator==(const TVoice &) const = default;

@@ -63,7 +63,7 @@ QStringList VoiceFilterArguments(const TVoice &AVoice)
     if (AVoice.Stages.IsEmpty() && AVoice.HasEffect())
         return EffectFilterArguments(AVoice.EffectItem, AVoice.RatePosition, AVoice.TempoPosition);
     const QString option =
-        AVoice.HasEffect() ? EffectFilterArguments(AVoice.EffectItem, 10, 2).constFirst() : QStringLiteral("-af");
+        AVoice.HasEffect() ? EffectFilterArguments(AVoice.EffectItem, AVoice.RatePosition, AVoice.TempoPosition).constFirst() : QStringLiteral("-af");
     return {option, VoiceGraph(AVoice)};
 }
 
