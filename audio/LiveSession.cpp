@@ -30,13 +30,13 @@ void TLiveSession::Start(const TLiveSettings &ASettings)
         ChooseInput(ASettings.Input);
         FVoice.SetVolume(ASettings.VolumePercent);
         FVoice.SetAlsoToSpeakers(ASettings.AlsoToSpeakers);
-        if (ASettings.ToMicrophone)
+        if (ASettings.ToMicrophone) {
             KeepMicrophone();
-        if (ASettings.ToMicrophone)
             FVoice.Start(FInput, QLatin1String(TVirtualMicrophone::SinkName), graph,
                          QLatin1String(TVirtualMicrophone::Description));
-        else
+        } else {
             FVoice.Start(FInput, QString(), graph);
+        }
     } catch (...) {
         Stop();
         throw;

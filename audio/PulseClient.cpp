@@ -104,7 +104,8 @@ void TPulseClient::Connect()
             Raise(QString(), "connection");
         return state == PA_CONTEXT_READY;
     });
-    const auto mask = pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE);
+    // Inputs only: an output that goes away ends its stream, which says so itself.
+    const auto mask = pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SOURCE);
     WaitFor(pa_context_subscribe(FContext, mask, nullptr, nullptr));
     FReady = true;
 }
@@ -236,6 +237,4 @@ void TPulseClient::OnDeviceEvent(pa_context *, pa_subscription_event_type_t AEve
     auto *self = static_cast<TPulseClient *>(ASelf);
     if (facility == PA_SUBSCRIPTION_EVENT_SOURCE)
         self->Tell(added ? TChange::InputAdded : TChange::InputRemoved, AIndex);
-    else if (facility == PA_SUBSCRIPTION_EVENT_SINK)
-        self->Tell(added ? TChange::OutputAdded : TChange::OutputRemoved, AIndex);
 }

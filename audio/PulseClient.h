@@ -36,7 +36,7 @@ public:
     };
 
     // What a listener is told, on the event thread with the lock held.
-    enum class TChange { InputAdded, InputRemoved, OutputAdded, OutputRemoved, ServerGone };
+    enum class TChange { InputAdded, InputRemoved, ServerGone };
     using TListener = std::function<void(TChange AChange, uint32_t AIndex)>;
 
     // The connection, made and waited for when there is none or the last one
@@ -65,7 +65,7 @@ public:
     // Raises the error of the last request as ESoundServerError.
     [[noreturn]] void Raise(const QString &ADevice, const char *AKind) const;
 
-    // Calls AListener for every device added or removed and when the server
+    // Calls AListener for every input added or removed and when the server
     // goes; the id is for Unlisten, after which it is never called again.
     int Listen(TListener AListener);
     void Unlisten(int AId);

@@ -23,9 +23,6 @@ void TSoundDeviceWatch::Tell(TPulseClient::TChange AChange, quint32 AIndex)
     case TPulseClient::TChange::InputRemoved:
         emit InputRemoved(AIndex);
         break;
-    case TPulseClient::TChange::OutputRemoved:
-        emit OutputRemoved(AIndex);
-        break;
     case TPulseClient::TChange::ServerGone:
         emit ServerGone();
         return;

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <memory>
 
-// Tells its thread, as signals, what changes on the sound server: a device
+// Tells its thread, as signals, what changes on the sound server: an input
 // added or removed, the server gone. The server sends the changes as they
 // happen; nothing is polled.
 class TSoundDeviceWatch : public QObject
@@ -21,8 +21,7 @@ public:
 
 signals:
     void InputRemoved(quint32 AIndex);
-    void OutputRemoved(quint32 AIndex);
-    // Any device added or removed.
+    // Any input added or removed.
     void DevicesChanged();
     void ServerGone();
 
