@@ -9,11 +9,11 @@ namespace Platform {
 class TLocalListener;
 }
 
-// One window per user: a later start hands its files (or none: the window is
-// then only raised) to the window that runs already, through a local socket in
-// the user's runtime folder, and ends. The first window listens there; a socket
-// left by a window that was killed is found dead and taken over, one that
-// answers never is.
+// One window per user: a later start with files hands them to the window that
+// runs already, through a local socket in the user's runtime folder, and ends
+// (a start without files opens a window of its own). The first window listens
+// there; a socket left by a window that was killed is found dead and taken
+// over, one that answers never is.
 class TSingleInstance : public QObject
 {
     Q_OBJECT
@@ -31,9 +31,10 @@ public:
     // folder) to the running window; false when none answers.
     static bool ForwardFiles(const QStringList &APaths);
 
-    // Serves later starts: AOnFiles receives each one's files on this thread,
-    // an empty list from a start without files. False when the socket cannot
-    // be set up or another window owns it (this one then runs on its own).
+    // Serves later starts: AOnFiles receives each one's files on this thread
+    // (an empty request's empty list just raises the window). False when the
+    // socket cannot be set up or another window owns it (this one then runs on
+    // its own).
     bool Listen(TFilesHandler AOnFiles);
 
 private:
