@@ -2,5 +2,6 @@
 # Sets up, builds and starts Tonara.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh --program build
-exec ./build/app/tonara "$@"
+# Its own build folder: the tests' one (scripts/test.sh) is configured with the tests.
+bash scripts/setup.sh --program build-program
+exec ./build-program/app/tonara "$@"
