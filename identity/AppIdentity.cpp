@@ -4,6 +4,7 @@
 #include "identity/FileVersion.h"
 #include "platform/Folder.h"
 #include "platform/FolderLock.h"
+#include "platform/OSError.h"
 #include "platform/UserDataFolder.h"
 
 #include <QCoreApplication>
@@ -70,14 +71,27 @@ void ReadAppIdentity(const QString &AExeFileName)
     AppTitle = AppCompanyName + QStringLiteral(" - ") + AppProductName;
 }
 
+// Another Tonara starting at the same moment (a batch spread over processes by
+// GNU parallel) may make the folder between the check and the creation: it is
+// there then, which is all that was wanted.
+static void CreateFolderUnlessThere(const QString &APath)
+{
+    if (Platform::FolderExists(APath))
+        return;
+    try {
+        Platform::CreateFolder(APath);
+    } catch (const EOSError &) {
+        if (!Platform::FolderExists(APath))
+            throw;
+    }
+}
+
 void CreateAppDataFolder()
 {
     const QString base = Platform::UserDataFolder();
     const QString companyFolder = base + QLatin1Char('/') + AppCompanyName;
-    if (!Platform::FolderExists(companyFolder))
-        Platform::CreateFolder(companyFolder);
+    CreateFolderUnlessThere(companyFolder);
     const QString productFolder = companyFolder + QLatin1Char('/') + AppProductName;
-    if (!Platform::FolderExists(productFolder))
-        Platform::CreateFolder(productFolder);
+    CreateFolderUnlessThere(productFolder);
     AppDataFolder = productFolder + QLatin1Char('/');
 }
