@@ -254,7 +254,7 @@ TEST(ProcessRunner, CanBeDestroyedWhileARunIsActive)
     for (TMoment moment : {BeforeTheWorkerStarted, WhileTheChildRuns, WhileAskedToTerminate, AfterTheChildEnded}) {
         SCOPED_TRACE(int(moment));
         ASSERT_TRUE(WaitUntil([] { return TRunnerThread::LiveCount() == 0; })); // earlier runs fully gone
-        const int descriptors = OpenDescriptorCount();
+        const int descriptors = SettledDescriptorCount();
         bool handlerRan = false;
         std::atomic<pid_t> pid{0};
         auto *r = new TRunnerRecorder;
@@ -281,7 +281,7 @@ TEST(ProcessRunner, CanBeDestroyedWhileARunIsActive)
             EXPECT_NE(kill(pid, 0), 0) << "the child was ended and reaped";
         }
         EXPECT_FALSE(HasZombieChild());
-        EXPECT_EQ(OpenDescriptorCount(), descriptors);
+        EXPECT_EQ(SettledDescriptorCount(), descriptors);
     }
 }
 
@@ -481,12 +481,12 @@ TEST(ProcessRunner, AThousandRunsLeaveNoZombieAndNoDescriptorBehind)
     EXPECT_EQ(failed, 0) << "first: " << firstFailure;
     EXPECT_FALSE(HasZombieChild());
 
-    const int descriptors = OpenDescriptorCount();
+    const int descriptors = SettledDescriptorCount();
     ended = runs - 1; // one more run, to compare with the count between runs
     r.Runner.Execute();
     ASSERT_TRUE(WaitUntil([&] { return ended == runs; }));
     ASSERT_TRUE(WaitUntil([] { return TRunnerThread::LiveCount() == 0; }));
-    EXPECT_EQ(OpenDescriptorCount(), descriptors);
+    EXPECT_EQ(SettledDescriptorCount(), descriptors);
 }
 
 } // namespace

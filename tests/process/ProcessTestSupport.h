@@ -51,6 +51,16 @@ inline int OpenDescriptorCount()
     return count - 1;
 }
 
+// Open descriptors once the calls runs posted to this thread have been
+// delivered: a posted turn of a finished worker's call queue keeps the queue,
+// and its event descriptor, until it is delivered, which may be after the
+// worker itself has gone.
+inline int SettledDescriptorCount()
+{
+    QCoreApplication::sendPostedEvents();
+    return OpenDescriptorCount();
+}
+
 // True while a child of this program has ended but was not reaped.
 inline bool HasZombieChild()
 {
