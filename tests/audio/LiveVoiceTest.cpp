@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -367,6 +368,9 @@ TEST_F(LiveVoice, TheCommandLineAlsoPlaysToTheSpeakersWhenAsked)
     EXPECT_TRUE(SoundAnalysis::FirstLoudSample(FServer.StopRecording()).has_value()) << "the speakers heard nothing";
     tonara.terminate();
     EXPECT_TRUE(tonara.waitForFinished(20000));
+    // The end tells how often the output ran dry.
+    const QString said = QString::fromUtf8(tonara.readAllStandardOutput());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\bDropouts: \\d+\\n")).match(said).hasMatch()) << said.toStdString();
 }
 
 // A server frozen mid-run (SIGSTOP) must not hold up Ctrl+C beyond one
@@ -433,6 +437,21 @@ TEST_F(LiveVoice, SwitchingTheEffectKeepsTheSoundGoing)
     EXPECT_LT(LongestQuiet(heard, start, end), size_t(Rate / 10));
     EXPECT_NEAR(SoundAnalysis::DominantFrequency(heard, start + Rate / 10, switchedAt - Rate / 10), 300, 8);
     EXPECT_NEAR(SoundAnalysis::DominantFrequency(heard, switchedAt + Rate / 5, end - Rate / 10), 450, 8);
+}
+
+// An input that stops giving sound leaves the output dry: the sound server
+// reports it, and live voice counts it, also once stopped.
+TEST_F(LiveVoice, AnOutputRunningDryIsCountedAsADropout)
+{
+    TLiveSession session;
+    session.Start(Settings("Robot", false));
+    ASSERT_TRUE(WaitUntil([&] { return session.Voice().Blocks() > 50; }, 10000));
+    const int before = session.Voice().Dropouts();
+    ASSERT_EQ(FServer.Pactl({QStringLiteral("suspend-source"), TPulseServer::MicrophoneName(), QStringLiteral("1")}), 0);
+    EXPECT_TRUE(WaitUntil([&] { return session.Voice().Dropouts() > before; }, 5000));
+    ASSERT_EQ(FServer.Pactl({QStringLiteral("suspend-source"), TPulseServer::MicrophoneName(), QStringLiteral("0")}), 0);
+    session.Stop();
+    EXPECT_GT(session.Voice().Dropouts(), before);
 }
 
 TEST_F(LiveVoice, AnUnpluggedInputOrAVanishedServerStopsWithAMessage)
