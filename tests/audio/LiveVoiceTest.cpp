@@ -45,18 +45,6 @@ std::vector<int16_t> Tone(double AHz, double ASeconds)
     return samples;
 }
 
-// The longest stretch, in samples, of 5 ms windows without sound within [ABegin, AEnd).
-size_t LongestQuiet(const std::vector<int16_t> &ASamples, size_t ABegin, size_t AEnd)
-{
-    constexpr size_t Window = Rate / 200;
-    size_t longest = 0, current = 0;
-    for (size_t at = ABegin; at + Window <= AEnd; at += Window) {
-        current = SoundAnalysis::Rms(ASamples, at, at + Window) < 300 ? current + Window : 0;
-        longest = std::max(longest, current);
-    }
-    return longest;
-}
-
 // The last sample whose magnitude reaches 1000.
 size_t LastLoudSample(const std::vector<int16_t> &ASamples)
 {
@@ -434,7 +422,7 @@ TEST_F(LiveVoice, SwitchingTheEffectKeepsTheSoundGoing)
     const size_t start = *SoundAnalysis::FirstLoudSample(heard);
     const size_t end = LastLoudSample(heard);
     ASSERT_GT(end, switchedAt + Rate / 2) << "the sound stopped at the switch";
-    EXPECT_LT(LongestQuiet(heard, start, end), size_t(Rate / 10));
+    EXPECT_LT(SoundAnalysis::LongestQuiet(heard, start, end), size_t(Rate / 10));
     EXPECT_NEAR(SoundAnalysis::DominantFrequency(heard, start + Rate / 10, switchedAt - Rate / 10), 300, 8);
     EXPECT_NEAR(SoundAnalysis::DominantFrequency(heard, switchedAt + Rate / 5, end - Rate / 10), 450, 8);
 }
