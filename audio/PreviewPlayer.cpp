@@ -5,7 +5,6 @@
 #include "effects/SoundInput.h"
 #include "effects/VoiceGraph.h"
 
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -23,10 +22,6 @@ constexpr qint64 StartMs = 60;
 // now and then instead of stuttering all along.
 constexpr qint64 RefillMs = 1000;
 constexpr int WatchIntervalMs = 20;
-// A local file gives its first samples within milliseconds; the limit only
-// keeps a check from hanging on a file system that never answers.
-constexpr int CheckTimeoutMs = 10000;
-constexpr int CheckPollMs = 5;
 
 QString MsAsSeconds(qint64 AMs)
 {
@@ -77,31 +72,6 @@ QString TPreviewPlayer::WhyNoFile(const QString &AInput)
     if (!refusal.isEmpty())
         return refusal;
     return QFileInfo(AInput).isFile() ? QString() : AInput + QStringLiteral(": No such file");
-}
-
-QString TPreviewPlayer::WhyNotPlayable(const QString &AInput)
-{
-    const QString missing = WhyNoFile(AInput);
-    if (!missing.isEmpty())
-        return missing;
-    TPcmPipeSource source(Format.BytesForMs(100));
-    if (int error = source.Start(PreviewArguments(AInput, {}, 0, Format)))
-        return StartErrorText(error);
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (source.Available() > 0 || source.Ended())
-            loop.quit();
-    });
-    poll.start(CheckPollMs);
-    QTimer::singleShot(CheckTimeoutMs, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (source.Available() > 0 || (source.Ended() && source.ExitCode() == 0))
-        return {};
-    if (!source.Ended())
-        return QStringLiteral("%1 gave no sound in time").arg(QLatin1String(ExternalToolProgram));
-    const QString why = source.ErrorText();
-    return why.isEmpty() ? QStringLiteral("not a playable sound file") : why;
 }
 
 void TPreviewPlayer::Start(const QString &AInput, const TPreviewEffect &AEffect)

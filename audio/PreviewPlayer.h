@@ -66,17 +66,13 @@ public:
     int Underruns() const { return FUnderruns.load(); }
     static constexpr TPcmFormat Format{};
 
-    // Why AInput cannot be played (ffmpeg's words), or empty when it can: ffmpeg
-    // gives its first samples, or ends cleanly with none. Serves the event loop,
-    // not user input, while ffmpeg starts.
-    static QString WhyNotPlayable(const QString &AInput);
-
 signals:
     // The first samples of this preview went to the sound server.
     void FirstSound();
     // The input's end has been played.
     void Finished();
-    // AReason: ffmpeg's or the sound output's own words.
+    // AReason: ffmpeg's or the sound output's own words. A file ffmpeg cannot
+    // read ends here, once ffmpeg has said so, without a sound.
     void Failed(const QString &AReason);
 
 private:
