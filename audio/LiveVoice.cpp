@@ -21,6 +21,9 @@ constexpr int FadeFrames = TLiveVoice::BlockFrames;
 constexpr int DropAboveMs = TLiveVoice::PlaybackBufferMs + 40;
 
 constexpr TPcmFormat Format = {TLiveFilterGraph::SampleRate, Channels};
+// Room between the chain and the server's thread: more than is ever kept
+// before the dropping above begins.
+constexpr int HandOverMs = 500;
 
 int PeakOf(const int16_t *ASamples, size_t ACount)
 {
@@ -62,6 +65,8 @@ void Amplify(std::vector<int16_t> &ASamples, int APercent)
 
 TLiveVoice::TLiveVoice(QObject *AParent)
     : QObject(AParent)
+    , FPlaybackQueue(Format.BytesForMs(HandOverMs))
+    , FSpeakersQueue(Format.BytesForMs(HandOverMs))
 {}
 
 TLiveVoice::~TLiveVoice()
@@ -72,17 +77,16 @@ TLiveVoice::~TLiveVoice()
 void TLiveVoice::Start(const QString &ASource, const QString &ASink, const QString &AGraph, const QString &ASinkLabel)
 {
     Stop();
+    FDropouts = 0;
     FSinkLabel = ASinkLabel.isEmpty() ? ASink : ASinkLabel;
     FGraph = std::make_unique<TLiveFilterGraph>(AGraph);
     try {
         // Recording hands over every block at once.
         FRecord = std::make_unique<TPulseRecordStream>(ASource, TLiveFilterGraph::SampleRate,
                                                        uint32_t(BlockFrames * FrameBytes));
-        // A short queue: what is queued is heard that much later.
-        const qint64 queue = Format.BytesForMs(PlaybackBufferMs);
-        FPlayback = std::make_unique<TPulsePlaybackStream>(Format, queue, queue, ASink, "Live voice");
+        FPlayback = OpenOutput(FPlaybackQueue, ASink, "Live voice");
         if (FAlsoToSpeakers && !ASink.isEmpty())
-            FSpeakers = std::make_unique<TPulsePlaybackStream>(Format, queue, queue, QString(), "Live voice heard");
+            FSpeakers = OpenOutput(FSpeakersQueue, QString(), "Live voice heard");
     } catch (...) {
         CloseStreams();
         throw;
@@ -107,9 +111,24 @@ void TLiveVoice::Stop()
 
 void TLiveVoice::CloseStreams()
 {
+    if (FPlayback)
+        FDropouts = FPlayback->Underflows();
     FRecord.reset();
     FPlayback.reset();
     FSpeakers.reset();
+    FPlaybackQueue.Clear();
+    FSpeakersQueue.Clear();
+}
+
+std::unique_ptr<TPulsePlaybackStream> TLiveVoice::OpenOutput(TByteRing &AQueue, const QString &ASink,
+                                                             const char *AName)
+{
+    // A short queue, asked for block by block: what is queued is heard that much later.
+    const qint64 queue = Format.BytesForMs(PlaybackBufferMs);
+    const TPulsePlaybackStream::TQueue attributes{queue, queue, BlockFrames * FrameBytes};
+    return std::make_unique<TPulsePlaybackStream>(
+        Format, attributes, [&AQueue](char *AData, qint64 ABytes, bool) { return AQueue.Read(AData, ABytes, FrameBytes); },
+        ASink, AName);
 }
 
 void TLiveVoice::SetGraph(const QString &AGraph)
@@ -123,6 +142,11 @@ std::unique_ptr<TLiveFilterGraph> TLiveVoice::TakeNextGraph()
 {
     const std::lock_guard lock(FNextLock);
     return std::move(FNextGraph);
+}
+
+int TLiveVoice::Dropouts() const
+{
+    return FPlayback ? FPlayback->Underflows() : FDropouts;
 }
 
 float TLiveVoice::TakeInputPeak()
@@ -182,19 +206,22 @@ void TLiveVoice::Carry()
         Amplify(output, FVolumePercent.load());
         RaiseTo(FOutputPeak, PeakOf(output.data(), output.size()));
         UpdateLatency(pushed - pulled);
-        Play(*FPlayback, output);
+        Play(*FPlayback, FPlaybackQueue, output);
         // What is heard follows the server's default output wherever it goes.
         if (FSpeakers)
-            Play(*FSpeakers, output);
+            Play(*FSpeakers, FSpeakersQueue, output);
         CheckOutput();
         ++FBlocks;
     }
 }
 
-void TLiveVoice::Play(TPulsePlaybackStream &AStream, const std::vector<int16_t> &ASamples)
+void TLiveVoice::Play(TPulsePlaybackStream &AStream, TByteRing &AQueue, const std::vector<int16_t> &ASamples)
 {
-    if (!ASamples.empty() && AStream.LatencyUs() / 1000 < quint64(DropAboveMs))
-        AStream.Write(reinterpret_cast<const char *>(ASamples.data()), qint64(ASamples.size() * sizeof(int16_t)));
+    if (ASamples.empty())
+        return;
+    const quint64 queuedMs = AStream.LatencyUs() / 1000 + quint64(Format.MsForBytes(AQueue.Size()));
+    if (queuedMs < quint64(DropAboveMs))
+        AQueue.Write(reinterpret_cast<const char *>(ASamples.data()), qint64(ASamples.size() * sizeof(int16_t)));
 }
 
 QString TLiveVoice::OutputGoneMessage(const QString &ALabel)
@@ -216,6 +243,7 @@ void TLiveVoice::CheckOutput()
 
 void TLiveVoice::UpdateLatency(long long AGraphFrames)
 {
-    const quint64 buffers = FRecord->LatencyUs() + FPlayback->LatencyUs();
+    const quint64 buffers = FRecord->LatencyUs() + FPlayback->LatencyUs()
+                            + quint64(Format.MsForBytes(FPlaybackQueue.Size())) * 1000;
     FLatencyMs = int(buffers / 1000 + std::max(0LL, AGraphFrames) * 1000 / TLiveFilterGraph::SampleRate);
 }

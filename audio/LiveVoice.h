@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio/ByteRing.h"
+
 #include <QObject>
 #include <QString>
 #include <atomic>
@@ -13,8 +15,10 @@ class TPulseRecordStream;
 
 // The live chain: a recording stream from a source of the sound server, one
 // effect's filter graph in-process, a playback stream into a sink, run block
-// by block (256 frames, 5.8 ms) on a thread of its own. The effect can be
-// swapped while it runs; level peaks and the latency are read from any thread.
+// by block (256 frames, 5.8 ms) on a thread of its own, which queues what it
+// plays for the sound server to take on its own thread. The effect can be
+// swapped while it runs; level peaks, the latency and the dropouts are read
+// from any thread.
 class TLiveVoice : public QObject
 {
     Q_OBJECT
@@ -57,6 +61,9 @@ public:
     int LatencyMs() const { return FLatencyMs.load(); }
     // Blocks carried from the input to the output so far.
     long long Blocks() const { return FBlocks.load(); }
+    // How often the output ran out of sound since the start, as the sound
+    // server tells it; kept after Stop. From the thread that starts and stops.
+    int Dropouts() const;
 
 signals:
     // The chain stopped by itself (the server or a device went away).
@@ -66,6 +73,8 @@ private:
     std::unique_ptr<TPulseRecordStream> FRecord;
     std::unique_ptr<TPulsePlaybackStream> FPlayback;
     std::unique_ptr<TPulsePlaybackStream> FSpeakers; // the same again, to hear oneself
+    TByteRing FPlaybackQueue; // what the chain gave and FPlayback has not taken yet
+    TByteRing FSpeakersQueue; // the same for FSpeakers
     bool FAlsoToSpeakers = false;
     QString FSinkLabel;
     std::unique_ptr<TLiveFilterGraph> FGraph;
@@ -77,13 +86,15 @@ private:
     std::atomic<int> FLatencyMs = 0;
     std::atomic<int> FVolumePercent = 100;
     std::atomic<long long> FBlocks = 0;
+    int FDropouts = 0; // of the last run, once its streams are closed
     std::thread FThread;
 
     void CloseStreams();
     void Run();
     void Carry();
     void CheckOutput();
-    void Play(TPulsePlaybackStream &AStream, const std::vector<int16_t> &ASamples);
+    std::unique_ptr<TPulsePlaybackStream> OpenOutput(TByteRing &AQueue, const QString &ASink, const char *AName);
+    void Play(TPulsePlaybackStream &AStream, TByteRing &AQueue, const std::vector<int16_t> &ASamples);
     std::unique_ptr<TLiveFilterGraph> TakeNextGraph();
     void UpdateLatency(long long AGraphFrames);
 };

@@ -3,7 +3,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 namespace {
 
@@ -13,7 +15,7 @@ constexpr qsizetype ErrorOutputLimit = 16384;
 
 } // namespace
 
-TPcmPipeSource::TPcmPipeSource(qint64 AAheadBytes) : FAheadBytes(AAheadBytes) {}
+TPcmPipeSource::TPcmPipeSource(qint64 AAheadBytes) : FBuffer(AAheadBytes) {}
 
 TPcmPipeSource::~TPcmPipeSource()
 {
@@ -62,28 +64,17 @@ void TPcmPipeSource::Stop()
     FChild->WaitForEnd(-1);
     FOut.CloseRead();
     FErr.CloseRead();
+    FBuffer.Clear();
     std::lock_guard lock(FMutex);
-    FBuffer.clear();
     FErrorOutput.clear();
 }
 
-qint64 TPcmPipeSource::Available() const
+qint64 TPcmPipeSource::Read(char *AData, qint64 AMaxBytes, qint64 AUnit)
 {
-    std::lock_guard lock(FMutex);
-    return FBuffer.size();
-}
-
-QByteArray TPcmPipeSource::Take(qint64 AMaxBytes)
-{
-    QByteArray taken;
-    {
-        std::lock_guard lock(FMutex);
-        taken = FBuffer.left(AMaxBytes);
-        FBuffer.remove(0, taken.size());
-    }
-    if (!taken.isEmpty())
+    const qint64 count = FBuffer.Read(AData, AMaxBytes, AUnit);
+    if (count > 0)
         FRoom.notify_all();
-    return taken;
+    return count;
 }
 
 bool TPcmPipeSource::Ended()
@@ -108,11 +99,14 @@ void TPcmPipeSource::ReadLoop(int AOutFd, int AErrFd)
             std::unique_lock lock(FMutex);
             // While the buffer is full the child waits on the pipe; the error
             // output is still read, so a failing child is never stuck on it.
+            // The reader takes without this lock, so the wait is bounded
+            // rather than trusted to be woken.
             if (!errOpen)
-                FRoom.wait(lock, [this] { return FStopping || FBuffer.size() < FAheadBytes; });
+                FRoom.wait_for(lock, std::chrono::milliseconds(20),
+                               [this] { return FStopping || FBuffer.Room() > 0; });
             if (FStopping)
                 break;
-            wantOutput = FBuffer.size() < FAheadBytes;
+            wantOutput = FBuffer.Room() > 0;
         }
         pollfd fds[2] = {{wantOutput ? AOutFd : -1, POLLIN, 0}, {errOpen ? AErrFd : -1, POLLIN, 0}};
         // A bounded wait, so a full buffer is looked at again once drained.
@@ -133,15 +127,19 @@ void TPcmPipeSource::ReadLoop(int AOutFd, int AErrFd)
 bool TPcmPipeSource::ReadInto(int AFd, bool AIsOutput)
 {
     char chunk[ReadChunk];
-    const ssize_t count = read(AFd, chunk, sizeof chunk);
+    // Only this thread adds to the buffer, so the room it finds stays there.
+    const qint64 wanted = AIsOutput ? std::min<qint64>(ReadChunk, FBuffer.Room()) : ReadChunk;
+    const ssize_t count = read(AFd, chunk, size_t(wanted));
     if (count < 0)
         return errno == EINTR || errno == EAGAIN;
     if (count == 0)
         return false;
+    if (AIsOutput) {
+        FBuffer.Write(chunk, count);
+        return true;
+    }
     std::lock_guard lock(FMutex);
-    if (AIsOutput)
-        FBuffer.append(chunk, count);
-    else if (FErrorOutput.size() < ErrorOutputLimit)
+    if (FErrorOutput.size() < ErrorOutputLimit)
         FErrorOutput.append(chunk, count);
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/ByteRing.h"
 #include "platform/ChildProcess.h"
 #include "platform/Pipe.h"
 
@@ -17,7 +18,9 @@
 // with "pipe:1"). A thread reads the pipe into a buffer of at most AAheadBytes,
 // so the child computes ahead of the listener and then waits on the full pipe;
 // the child's error output is kept for the message when it fails.
-// Start, Stop, Take and the queries belong to the owner's thread.
+// Start, Stop, Ended and ExitCode belong to the owner's thread; Read,
+// Available and OutputEnded may be called from any one other thread, and
+// only copy under a short lock.
 class TPcmPipeSource
 {
 public:
@@ -33,9 +36,11 @@ public:
     void Stop();
 
     bool Running() const { return FThread.joinable(); }
-    qint64 Available() const;
-    // Up to AMaxBytes from the front of the buffer.
-    QByteArray Take(qint64 AMaxBytes);
+    qint64 Available() const { return FBuffer.Size(); }
+    // Up to AMaxBytes from the front of the buffer, a whole multiple of AUnit.
+    qint64 Read(char *AData, qint64 AMaxBytes, qint64 AUnit);
+    // Everything the child wrote has been buffered (it may not be reaped yet).
+    bool OutputEnded() const { return FOutputEnded; }
     // The child's output has ended, the child has been reaped and everything it
     // wrote has been buffered (some of it may still be waiting in Available).
     bool Ended();
@@ -48,15 +53,14 @@ private:
     void ReadLoop(int AOutFd, int AErrFd);
     bool ReadInto(int AFd, bool AIsOutput);
 
-    const qint64 FAheadBytes;
     std::unique_ptr<Platform::TChildProcess> FChild; // one per start
     Platform::TPipe FOut;
     Platform::TPipe FErr;
     std::thread FThread;
     mutable std::mutex FMutex;
     std::condition_variable FRoom;
-    QByteArray FBuffer;
-    QByteArray FErrorOutput;
-    bool FStopping = false;
+    TByteRing FBuffer;
+    QByteArray FErrorOutput; // under FMutex
+    bool FStopping = false; // the same
     std::atomic<bool> FOutputEnded{false};
 };

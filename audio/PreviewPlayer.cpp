@@ -5,7 +5,6 @@
 #include "effects/SoundInput.h"
 #include "effects/VoiceGraph.h"
 
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -22,11 +21,7 @@ constexpr qint64 StartMs = 60;
 // ... and after running dry, once this much is, so a slow machine pauses
 // now and then instead of stuttering all along.
 constexpr qint64 RefillMs = 1000;
-constexpr int FeedIntervalMs = 10;
-// A local file gives its first samples within milliseconds; the limit only
-// keeps a check from hanging on a file system that never answers.
-constexpr int CheckTimeoutMs = 10000;
-constexpr int CheckPollMs = 5;
+constexpr int WatchIntervalMs = 20;
 
 QString MsAsSeconds(qint64 AMs)
 {
@@ -61,9 +56,8 @@ QStringList PreviewArguments(const QString &AInput, const TPreviewEffect &AEffec
 TPreviewPlayer::TPreviewPlayer(QObject *AParent)
     : QObject(AParent), FSource(Format.BytesForMs(AheadMs))
 {
-    FFeedTimer.setTimerType(Qt::PreciseTimer);
-    FFeedTimer.setInterval(FeedIntervalMs);
-    connect(&FFeedTimer, &QTimer::timeout, this, &TPreviewPlayer::Feed);
+    FWatchTimer.setInterval(WatchIntervalMs);
+    connect(&FWatchTimer, &QTimer::timeout, this, &TPreviewPlayer::Watch);
 }
 
 TPreviewPlayer::~TPreviewPlayer()
@@ -80,31 +74,6 @@ QString TPreviewPlayer::WhyNoFile(const QString &AInput)
     return QFileInfo(AInput).isFile() ? QString() : AInput + QStringLiteral(": No such file");
 }
 
-QString TPreviewPlayer::WhyNotPlayable(const QString &AInput)
-{
-    const QString missing = WhyNoFile(AInput);
-    if (!missing.isEmpty())
-        return missing;
-    TPcmPipeSource source(Format.BytesForMs(100));
-    if (int error = source.Start(PreviewArguments(AInput, {}, 0, Format)))
-        return StartErrorText(error);
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (source.Available() > 0 || source.Ended())
-            loop.quit();
-    });
-    poll.start(CheckPollMs);
-    QTimer::singleShot(CheckTimeoutMs, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (source.Available() > 0 || (source.Ended() && source.ExitCode() == 0))
-        return {};
-    if (!source.Ended())
-        return QStringLiteral("%1 gave no sound in time").arg(QLatin1String(ExternalToolProgram));
-    const QString why = source.ErrorText();
-    return why.isEmpty() ? QStringLiteral("not a playable sound file") : why;
-}
-
 void TPreviewPlayer::Start(const QString &AInput, const TPreviewEffect &AEffect)
 {
     Stop();
@@ -119,7 +88,7 @@ void TPreviewPlayer::Start(const QString &AInput, const TPreviewEffect &AEffect)
         return;
     }
     if (StartStream(0))
-        FFeedTimer.start();
+        FWatchTimer.start();
 }
 
 void TPreviewPlayer::SwitchEffect(const TPreviewEffect &AEffect)
@@ -137,14 +106,14 @@ void TPreviewPlayer::SwitchEffect(const TPreviewEffect &AEffect)
 void TPreviewPlayer::Stop()
 {
     ++FRun;
-    FFeedTimer.stop();
+    FWatchTimer.stop();
     StopStream();
     FPlaying = false;
 }
 
 qint64 TPreviewPlayer::PositionMs() const
 {
-    const qint64 heardBytes = FOutput ? FOutput->HeardBytes() : FWrittenBytes;
+    const qint64 heardBytes = FOutput ? FOutput->HeardBytes() : 0;
     // The output of "Custom" runs faster or slower than the input.
     const double factor = VoiceLengthFactor(FEffect.Voice());
     return FStreamStartMs + qint64(double(Format.MsForBytes(heardBytes)) / factor);
@@ -153,9 +122,7 @@ qint64 TPreviewPlayer::PositionMs() const
 bool TPreviewPlayer::StartStream(qint64 AInputMs)
 {
     FStreamStartMs = AInputMs;
-    FWrittenBytes = 0;
     FLastHeard = -1;
-    FPending.clear();
     FRefilling = true;
     if (int error = FSource.Start(PreviewArguments(FInput, FEffect, AInputMs, Format))) {
         Fail(StartErrorText(error));
@@ -169,14 +136,14 @@ void TPreviewPlayer::StopStream()
     // Closing the output's stream drops what it still held: a switch is heard at once.
     FOutput.reset();
     FSource.Stop();
-    FPending.clear();
 }
 
 bool TPreviewPlayer::OpenOutput()
 {
     try {
-        FOutput = std::make_unique<TPulsePlaybackStream>(Format, Format.BytesForMs(SinkBufferMs),
-                                                         Format.BytesForMs(StartMs));
+        FOutput = std::make_unique<TPulsePlaybackStream>(
+            Format, TPulsePlaybackStream::TQueue{Format.BytesForMs(SinkBufferMs), Format.BytesForMs(StartMs)},
+            [this](char *AData, qint64 ABytes, bool ARanDry) { return Pull(AData, ABytes, ARanDry); });
     } catch (const ESoundServerError &error) {
         Fail(QString::fromUtf8(error.what()));
         return false;
@@ -184,7 +151,38 @@ bool TPreviewPlayer::OpenOutput()
     return true;
 }
 
-void TPreviewPlayer::Feed()
+// On the sound server's thread, while the output exists: the output is
+// closed before the source is stopped or started again.
+qint64 TPreviewPlayer::Pull(char *AData, qint64 ABytes, bool ARanDry)
+{
+    const bool ended = FSource.OutputEnded();
+    if (ARanDry && FSoundStarted && !ended && FSource.Available() == 0) {
+        ++FUnderruns;
+        FRefilling = true;
+    }
+    if (FRefilling) {
+        const qint64 wanted = Format.BytesForMs(FSoundStarted ? RefillMs : StartMs);
+        if (FSource.Available() < wanted && !ended)
+            return 0;
+        FRefilling = false;
+    }
+    const qint64 given = FSource.Read(AData, ABytes, Format.BytesPerFrame());
+    if (given == 0 && ended)
+        return TPulsePlaybackStream::EndOfSound;
+    if (given > 0 && !FSoundStarted.exchange(true)) {
+        const quint64 run = FRun;
+        QMetaObject::invokeMethod(
+            this,
+            [this, run] {
+                if (run == FRun)
+                    emit FirstSound();
+            },
+            Qt::QueuedConnection);
+    }
+    return given;
+}
+
+void TPreviewPlayer::Watch()
 {
     if (!FPlaying || !FOutput)
         return;
@@ -193,57 +191,22 @@ void TPreviewPlayer::Feed()
         return;
     }
     const bool sourceEnded = FSource.Ended();
-    const qint64 buffered = FPending.size() + FSource.Available();
-    if (FRefilling) {
-        const qint64 wanted = Format.BytesForMs(FSoundStarted && FWrittenBytes > 0 ? RefillMs : StartMs);
-        if (buffered < wanted && !sourceEnded) {
-            ServerStalled(false); // ffmpeg is what is waited for now
-            return;
-        }
-        FRefilling = false;
-    }
-    const qint64 writtenBefore = FWrittenBytes;
-    WriteToOutput();
-    if (ServerStalled(FWrittenBytes == writtenBefore && (sourceEnded || buffered > 0))) {
+    if (ServerStalled(!FRefilling && (sourceEnded || FSource.Available() > 0))) {
         Fail(QString::fromUtf8(ESoundServerError::NoAnswer().what()));
         return;
     }
-    if (sourceEnded && FPending.isEmpty() && FSource.Available() == 0) {
+    if (sourceEnded && FSource.Available() == 0)
         CheckEnd();
-        return;
-    }
-    if (FOutput->TakeUnderflow() && FPending.isEmpty() && FSource.Available() == 0) {
-        ++FUnderruns;
-        FRefilling = true;
-    }
-}
-
-void TPreviewPlayer::WriteToOutput()
-{
-    const qint64 room = FOutput->WritableBytes();
-    if (FPending.size() < room)
-        FPending += FSource.Take(room - FPending.size());
-    const qint64 written = qMin<qint64>(room, FPending.size());
-    if (written <= 0)
-        return;
-    FOutput->Write(FPending.constData(), written);
-    FPending.remove(0, written);
-    FWrittenBytes += written;
-    if (!FSoundStarted) {
-        FSoundStarted = true;
-        emit FirstSound();
-    }
 }
 
 void TPreviewPlayer::CheckEnd()
 {
-    if (FSource.ExitCode() != 0 && FWrittenBytes == 0 && !FSoundStarted) {
+    if (FSource.ExitCode() != 0 && !FSoundStarted) {
         const QString why = FSource.ErrorText();
         Fail(why.isEmpty() ? QStringLiteral("%1 failed.").arg(QLatin1String(ExternalToolProgram)) : why);
         return;
     }
     // The end is heard once the sound server has played everything.
-    FOutput->Drain();
     if (!FOutput->Drained())
         return;
     Stop();

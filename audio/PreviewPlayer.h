@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
 
 // The effect a preview plays: a list item and, for "Custom", the sliders, with
@@ -35,8 +36,9 @@ struct TPreviewEffect
 
 // Plays an effect on a sound file while ffmpeg is still computing it: ffmpeg
 // runs the preset's own filter graph and writes raw samples to a pipe, which
-// is read ahead on a thread and written to a stream of the sound server from
-// this object's thread. Nothing is written to any file. Another effect
+// is read ahead on a thread into a buffer the sound server's stream takes
+// from on its own thread: a busy event loop here is not heard. Nothing is
+// written to any file. Another effect
 // continues at the position being heard; when the computing falls behind, the
 // sound pauses until some of it is buffered again instead of stuttering.
 class TPreviewPlayer : public QObject
@@ -61,20 +63,16 @@ public:
     // The position in the input being heard now, in ms.
     qint64 PositionMs() const;
     // How often the sound ran dry before the input's end and paused to refill.
-    int Underruns() const { return FUnderruns; }
+    int Underruns() const { return FUnderruns.load(); }
     static constexpr TPcmFormat Format{};
-
-    // Why AInput cannot be played (ffmpeg's words), or empty when it can: ffmpeg
-    // gives its first samples, or ends cleanly with none. Serves the event loop,
-    // not user input, while ffmpeg starts.
-    static QString WhyNotPlayable(const QString &AInput);
 
 signals:
     // The first samples of this preview went to the sound server.
     void FirstSound();
     // The input's end has been played.
     void Finished();
-    // AReason: ffmpeg's or the sound output's own words.
+    // AReason: ffmpeg's or the sound output's own words. A file ffmpeg cannot
+    // read ends here, once ffmpeg has said so, without a sound.
     void Failed(const QString &AReason);
 
 private:
@@ -83,25 +81,25 @@ private:
     bool StartStream(qint64 AInputMs);
     void StopStream();
     bool OpenOutput();
-    void Feed();
-    void WriteToOutput();
+    qint64 Pull(char *AData, qint64 ABytes, bool ARanDry);
+    void Watch();
     void CheckEnd();
     bool ServerStalled(bool AWaitingOnServer);
     void Fail(const QString &AReason);
 
     TPcmPipeSource FSource;
     std::unique_ptr<TPulsePlaybackStream> FOutput; // the current stream's, or null
-    QTimer FFeedTimer;
+    QTimer FWatchTimer; // the end, failures and a silent server; never the sound itself
     QString FInput;
     TPreviewEffect FEffect;
-    QByteArray FPending;      // taken from the source, not yet accepted by the output
     qint64 FStreamStartMs = 0; // input position the current stream began at
-    qint64 FWrittenBytes = 0;  // written to the output since then
     bool FPlaying = false;
-    bool FRefilling = true;  // waiting until enough is buffered to (re)start
-    bool FSoundStarted = false;
-    int FUnderruns = 0;
+    // Set on the sound server's thread, read here.
+    std::atomic<bool> FRefilling = true; // waiting until enough is buffered to (re)start
+    std::atomic<bool> FSoundStarted = false;
+    std::atomic<int> FUnderruns = 0;
     QElapsedTimer FServerQuiet; // since the output last took or played anything
     qint64 FLastHeard = -1;
-    quint64 FRun = 0; // counts starts and stops: a late failure of an earlier one is dropped
+    // Counts starts and stops: a late failure or first sound of an earlier one is dropped.
+    std::atomic<quint64> FRun = 0;
 };

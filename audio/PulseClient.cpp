@@ -160,7 +160,7 @@ void TPulseClient::Wait(const std::function<bool()> &AReady, int ATimeoutMs)
         &timeout);
     if (!timer)
         throw ESoundServerError(NoClient);
-    const auto freeTimer = qScopeGuard([&] { pa_threaded_mainloop_get_api(FLoop)->time_free(timer); });
+    const auto freeTimer = qScopeGuard([&] { FreeTimer(timer); });
     while (!AReady()) {
         if (timeout.Over)
             throw ESoundServerError::NoAnswer();
@@ -184,6 +184,14 @@ void TPulseClient::CloseStream(pa_stream *&AStream)
     pa_stream_disconnect(AStream);
     pa_stream_unref(AStream);
     AStream = nullptr;
+}
+
+void TPulseClient::FreeTimer(pa_time_event *&ATimer) const
+{
+    if (!ATimer)
+        return;
+    pa_threaded_mainloop_get_api(FLoop)->time_free(ATimer);
+    ATimer = nullptr;
 }
 
 QString TPulseClient::StreamError() const

@@ -11,6 +11,7 @@ struct pa_context;
 struct pa_operation;
 struct pa_stream;
 struct pa_threaded_mainloop;
+struct pa_time_event;
 
 // The one connection of this process to the sound server, with its own event
 // thread: every stream, device list and module goes through it. It is made on
@@ -60,6 +61,9 @@ public:
     // With the lock held: disconnects and lets go of AStream (null
     // afterwards), its callbacks first, since a disconnect calls them at once.
     static void CloseStream(pa_stream *&AStream);
+    // With the lock held: lets go of a timer made with pa_context_rttime_new
+    // (null afterwards); it never fires after this.
+    void FreeTimer(pa_time_event *&ATimer) const;
     // The reason the last request failed, in plain words.
     QString StreamError() const;
     // Raises the error of the last request as ESoundServerError.

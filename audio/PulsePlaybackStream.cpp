@@ -3,6 +3,7 @@
 #include "audio/SoundServerError.h"
 
 #include <pulse/context.h>
+#include <pulse/rtclock.h>
 #include <pulse/operation.h>
 #include <pulse/stream.h>
 #include <pulse/timeval.h>
@@ -10,17 +11,21 @@
 namespace {
 
 constexpr const char *Kind = "output device";
+// A producer that had less than the server asked for is asked again this
+// soon, so what it adds meanwhile is not left waiting for the next request.
+constexpr pa_usec_t RetryUs = 2 * PA_USEC_PER_MSEC;
 
 } // namespace
 
-TPulsePlaybackStream::TPulsePlaybackStream(const TPcmFormat &AFormat, qint64 ABufferBytes, qint64 AStartBytes,
+TPulsePlaybackStream::TPulsePlaybackStream(const TPcmFormat &AFormat, const TQueue &AQueue, TPull APull,
                                            const QString &ASink, const char *AName)
     : FFormat(AFormat)
     , FClient(TPulseClient::Shared())
     , FSink(ASink)
+    , FPull(std::move(APull))
 {
     try {
-        Connect(ABufferBytes, AStartBytes, AName);
+        Connect(AQueue, AName);
     } catch (...) {
         Close();
         throw;
@@ -32,7 +37,7 @@ TPulsePlaybackStream::~TPulsePlaybackStream()
     Close();
 }
 
-void TPulsePlaybackStream::Connect(qint64 ABufferBytes, qint64 AStartBytes, const char *AName)
+void TPulsePlaybackStream::Connect(const TQueue &AQueue, const char *AName)
 {
     const TPulseClient::TLock lock(*FClient);
     const pa_sample_spec sampleFormat = {PA_SAMPLE_S16LE, uint32_t(FFormat.SampleRate), uint8_t(FFormat.Channels)};
@@ -40,12 +45,13 @@ void TPulsePlaybackStream::Connect(qint64 ABufferBytes, qint64 AStartBytes, cons
     if (!FStream)
         FClient->Raise(FSink, Kind);
     pa_stream_set_state_callback(FStream, &TPulsePlaybackStream::OnStreamState, this);
+    pa_stream_set_write_callback(FStream, &TPulsePlaybackStream::OnWrite, this);
     pa_stream_set_underflow_callback(FStream, &TPulsePlaybackStream::OnUnderflow, this);
     pa_buffer_attr attributes;
     attributes.maxlength = uint32_t(-1);
-    attributes.tlength = uint32_t(ABufferBytes);
-    attributes.prebuf = uint32_t(AStartBytes);
-    attributes.minreq = uint32_t(-1);
+    attributes.tlength = uint32_t(AQueue.Bytes);
+    attributes.prebuf = uint32_t(AQueue.StartBytes);
+    attributes.minreq = uint32_t(AQueue.RequestBytes);
     attributes.fragsize = uint32_t(-1);
     // A named output is one the user chose: the server must not carry the
     // sound somewhere else (the speakers) when it goes.
@@ -71,28 +77,10 @@ void TPulsePlaybackStream::Close()
             pa_operation_unref(FDrain);
             FDrain = nullptr;
         }
+        FClient->FreeTimer(FRetry);
         TPulseClient::CloseStream(FStream);
     }
     FClient.reset();
-}
-
-qint64 TPulsePlaybackStream::WritableBytes()
-{
-    const TPulseClient::TLock lock(*FClient);
-    const size_t room = pa_stream_writable_size(FStream);
-    if (room == size_t(-1))
-        return 0;
-    return qint64(room) - qint64(room) % FFormat.BytesPerFrame();
-}
-
-void TPulsePlaybackStream::Write(const char *AData, qint64 ABytes)
-{
-    const TPulseClient::TLock lock(*FClient);
-    if (pa_stream_write(FStream, AData, size_t(ABytes), nullptr, 0, PA_SEEK_RELATIVE) < 0) {
-        Fail();
-        return;
-    }
-    FWrittenBytes += ABytes;
 }
 
 qint64 TPulsePlaybackStream::HeardBytes()
@@ -103,20 +91,6 @@ qint64 TPulsePlaybackStream::HeardBytes()
         return 0;
     const qint64 frames = qint64(time * pa_usec_t(FFormat.SampleRate) / PA_USEC_PER_SEC);
     return qMin(FWrittenBytes, frames * FFormat.BytesPerFrame());
-}
-
-bool TPulsePlaybackStream::TakeUnderflow()
-{
-    return FUnderflow.exchange(false);
-}
-
-void TPulsePlaybackStream::Drain()
-{
-    const TPulseClient::TLock lock(*FClient);
-    if (!FDrain)
-        FDrain = pa_stream_drain(FStream, &TPulsePlaybackStream::OnDrained, this);
-    if (!FDrain)
-        Fail();
 }
 
 quint64 TPulsePlaybackStream::LatencyUs()
@@ -158,9 +132,71 @@ void TPulsePlaybackStream::OnStreamState(pa_stream *AStream, void *ASelf)
     self->FClient->Signal();
 }
 
+// On the event thread: gives the server up to ABytes of what the producer has.
+void TPulsePlaybackStream::Fill(size_t ABytes)
+{
+    if (FDrain || !FFailure.isEmpty())
+        return;
+    void *buffer = nullptr;
+    size_t room = ABytes;
+    if (room == 0 || pa_stream_begin_write(FStream, &buffer, &room) < 0 || !buffer) {
+        Fail();
+        return;
+    }
+    room = qMin(room, ABytes);
+    room -= room % size_t(FFormat.BytesPerFrame());
+    const int dry = FUnderflows;
+    const qint64 given = FPull(static_cast<char *>(buffer), qint64(room), dry != FDryBefore);
+    FDryBefore = dry;
+    if (given == EndOfSound) {
+        pa_stream_cancel_write(FStream);
+        FDrain = pa_stream_drain(FStream, &TPulsePlaybackStream::OnDrained, this);
+        if (!FDrain)
+            Fail();
+        return;
+    }
+    if (given > 0) {
+        if (pa_stream_write(FStream, buffer, size_t(given), nullptr, 0, PA_SEEK_RELATIVE) < 0) {
+            Fail();
+            return;
+        }
+        FWrittenBytes += given;
+    } else {
+        pa_stream_cancel_write(FStream);
+    }
+    if (size_t(given) < room)
+        RetrySoon();
+}
+
+// On the event thread: asks the producer again shortly for what the server still wants.
+void TPulsePlaybackStream::RetrySoon()
+{
+    if (FRetry) {
+        pa_context_rttime_restart(FClient->Context(), FRetry, pa_rtclock_now() + RetryUs);
+        return;
+    }
+    FRetry = pa_context_rttime_new(
+        FClient->Context(), pa_rtclock_now() + RetryUs,
+        [](pa_mainloop_api *, pa_time_event *, const struct timeval *, void *ASelf) {
+            auto *self = static_cast<TPulsePlaybackStream *>(ASelf);
+            const size_t wanted = pa_stream_writable_size(self->FStream);
+            if (wanted != size_t(-1) && wanted > 0)
+                self->Fill(wanted);
+        },
+        this);
+}
+
+void TPulsePlaybackStream::OnWrite(pa_stream *, size_t ABytes, void *ASelf)
+{
+    static_cast<TPulsePlaybackStream *>(ASelf)->Fill(ABytes);
+}
+
+// Running out once the end is on its way is the end, not a dropout.
 void TPulsePlaybackStream::OnUnderflow(pa_stream *, void *ASelf)
 {
-    static_cast<TPulsePlaybackStream *>(ASelf)->FUnderflow = true;
+    auto *self = static_cast<TPulsePlaybackStream *>(ASelf);
+    if (!self->FDrain)
+        ++self->FUnderflows;
 }
 
 void TPulsePlaybackStream::OnDrained(pa_stream *, int ASuccess, void *ASelf)

@@ -5,6 +5,7 @@
 //
 //   bench_live [--seconds S (default 10)] [--effect NAME] [--pitch SEMITONES]
 //   bench_live --minutes N [--effect NAME (default Robot) | --floor LATENCY_MS]
+//   either with [--tonara PATH]: another build's program instead of this one's
 //
 // Live voice runs as the real `tonara --live --to mic`, a child of its own: the
 // path measured is the one users run, and its CPU (/proc/PID/stat) is the live
@@ -43,6 +44,9 @@ constexpr double HeardShare = 0.2;
 // Where the direct sound is looked for around the common delay.
 constexpr int SearchMs = 40;
 constexpr char FloorSink[] = "tonara_bench_floor";
+// The program measured: this build's, or another's given with --tonara, to
+// compare two builds in one sitting.
+QString Tonara = QStringLiteral(TONARA_EXECUTABLE);
 
 // Clicks at irregular distances of 500 to 800 ms, each at the start
 // of a feeding slice, so its time is known exactly; a quiet tone under them
@@ -258,7 +262,7 @@ TPass FloorPass(TPulseServer &AServer, const TClickTrain &ATrain, int ALatencyMs
 TPass LivePass(TPulseServer &AServer, const QStringList &AVoice, const TClickTrain &ATrain, bool ALookForGaps)
 {
     QProcess tonara;
-    tonara.start(QStringLiteral(TONARA_EXECUTABLE), QStringList{QStringLiteral("--live")} + AVoice
+    tonara.start(Tonara, QStringList{QStringLiteral("--live")} + AVoice
                                                         + QStringList{QStringLiteral("--to"), QStringLiteral("mic")});
     if (!tonara.waitForReadyRead(30000)) {
         std::fprintf(stderr, "tonara --live did not start: %s\n", tonara.readAllStandardError().constData());
@@ -267,6 +271,10 @@ TPass LivePass(TPulseServer &AServer, const QStringList &AVoice, const TClickTra
     const TPass pass = Pass(AServer, QLatin1String(TVirtualMicrophone::SourceName), ATrain, tonara.processId(), ALookForGaps);
     ::kill(pid_t(tonara.processId()), SIGINT);
     tonara.waitForFinished(20000);
+    // What tonara itself counted: the dropouts the sound server reported.
+    const QByteArray said = tonara.readAllStandardOutput();
+    if (const qsizetype at = said.indexOf("Dropouts:"); at >= 0)
+        std::printf("tonara says %s", said.mid(at).constData());
     const QByteArray errors = tonara.readAllStandardError();
     if (!errors.isEmpty())
         std::fprintf(stderr, "%s: %s", qPrintable(AVoice.join(QLatin1Char(' '))), errors.constData());
@@ -360,6 +368,8 @@ int main(int argc, char *argv[])
         const int at = int(arguments.indexOf(QLatin1String(AName)));
         return at >= 0 ? arguments.value(at + 1) : QString();
     };
+    if (!option("--tonara").isEmpty())
+        Tonara = option("--tonara");
     TPulseServer server;
     if (!server.IsRunning()) {
         std::fprintf(stderr, "no private sound server: %s\n", qPrintable(server.Error()));

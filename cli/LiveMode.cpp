@@ -47,6 +47,7 @@ int RunLiveMode(const TCommandLineOptions &AOptions)
     const int code = loop.exec();
     // The virtual microphone goes before the exit code is returned.
     session.Close();
+    PrintLine(stdout, QStringLiteral("Dropouts: %1").arg(session.Voice().Dropouts()));
     if (settings.ToMicrophone && code > ExitAfterSignal)
         PrintLine(stderr, QStringLiteral("Stopped: a program recording \"Tonara Microphone\" now hears the default "
                                          "input (the real microphone)."));

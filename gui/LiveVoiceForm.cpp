@@ -24,6 +24,7 @@ const QString StopCaption = QStringLiteral("Stop");
 constexpr int MeterIntervalMs = 50;
 constexpr int MicrophoneOutput = 1;
 const QString LatencyUnknown = QStringLiteral("Latency: -");
+const QString DropoutsUnknown = QStringLiteral("Dropouts: -");
 // Sounds from any input, a mono microphone included.
 const QString EffectByDefault = QStringLiteral("Robot");
 
@@ -190,6 +191,7 @@ void TLiveVoiceForm::Stop()
     FUi->ProgressBarOutput->setValue(0);
     // A latency is measured while live only.
     FUi->LabelLatency->setText(LatencyUnknown);
+    FUi->LabelDropouts->setText(DropoutsUnknown);
 }
 
 // The sliders are for "Custom" only and show with it; a change while live is heard at once.
@@ -222,6 +224,7 @@ void TLiveVoiceForm::ShowLevels()
     FUi->ProgressBarInput->setValue(int(FSession->Voice().TakeInputPeak() * 100));
     FUi->ProgressBarOutput->setValue(int(FSession->Voice().TakeOutputPeak() * 100));
     FUi->LabelLatency->setText(QStringLiteral("Latency: %1 ms").arg(FSession->Voice().LatencyMs()));
+    FUi->LabelDropouts->setText(QStringLiteral("Dropouts: %1").arg(FSession->Voice().Dropouts()));
 }
 
 void TLiveVoiceForm::SessionStopped(const QString &AMessage)

@@ -44,9 +44,6 @@ void TMediaPlayer::Open()
         throw EMediaPlayerError("No sound file name given");
     if (!QFileInfo(FFileName).isFile())
         throw EMediaPlayerError(Utf8(QStringLiteral("Sound file not found: %1").arg(FFileName)));
-    const QString why = TPreviewPlayer::WhyNotPlayable(FFileName);
-    if (!why.isEmpty())
-        throw EMediaPlayerError(Utf8(QStringLiteral("Cannot open sound file %1: %2").arg(FFileName, why)));
     FOpen = true;
 }
 
@@ -61,6 +58,7 @@ void TMediaPlayer::Play()
         throw EMediaPlayerError("No sound file is open");
     Interrupt(TNotifyValue::Superseded);
     FPlaying = true;
+    FErrorText.clear();
     // No effect: the file as it is. A failure to start comes through SoundFailed.
     FSound->Start(FFileName, {});
 }
@@ -104,8 +102,10 @@ void TMediaPlayer::SoundFinished()
         EndPlay(TNotifyValue::Successful);
 }
 
-void TMediaPlayer::SoundFailed()
+void TMediaPlayer::SoundFailed(const QString &AReason)
 {
-    if (FPlaying)
-        EndPlay(TNotifyValue::Failure);
+    if (!FPlaying)
+        return;
+    FErrorText = QStringLiteral("Cannot open sound file %1: %2").arg(FFileName, AReason);
+    EndPlay(TNotifyValue::Failure);
 }

@@ -34,10 +34,9 @@ public:
     QString FileName() const;
     void SetFileName(const QString &AValue);
 
-    // Opens FileName, closing whatever was open; returns once the file is
-    // known to be playable. Raises EMediaPlayerError when it is missing, not
-    // sound or damaged; nothing is open then. Serves the event loop (not user
-    // input) while it waits, so posted notifications may arrive meanwhile.
+    // Opens FileName, closing whatever was open. Raises EMediaPlayerError
+    // when there is no such file; nothing is open then. A file that is not
+    // sound or is damaged is found by the play itself, which ends in Failure.
     void Open();
     bool IsOpen() const;
 
@@ -50,6 +49,8 @@ public:
     void Stop();
 
     bool IsPlaying() const;
+    // Why the last play ended in Failure, naming the file.
+    QString ErrorText() const { return FErrorText; }
 
     // Stops any play and releases the file: nothing reads it any more when
     // this returns. Never fails; nothing happens when nothing is open.
@@ -62,10 +63,11 @@ private:
     void Interrupt(TNotifyValue AValue);
     void EndPlay(TNotifyValue AValue);
     void SoundFinished();
-    void SoundFailed();
+    void SoundFailed(const QString &AReason);
 
     TPreviewPlayer *FSound;
     QString FFileName;
     bool FOpen = false;
     bool FPlaying = false;
+    QString FErrorText;
 };

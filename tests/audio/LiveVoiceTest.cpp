@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -42,18 +43,6 @@ std::vector<int16_t> Tone(double AHz, double ASeconds)
     for (size_t i = 0; i < samples.size(); ++i)
         samples[i] = int16_t(12000 * std::sin(2 * std::numbers::pi * AHz * double(i) / Rate));
     return samples;
-}
-
-// The longest stretch, in samples, of 5 ms windows without sound within [ABegin, AEnd).
-size_t LongestQuiet(const std::vector<int16_t> &ASamples, size_t ABegin, size_t AEnd)
-{
-    constexpr size_t Window = Rate / 200;
-    size_t longest = 0, current = 0;
-    for (size_t at = ABegin; at + Window <= AEnd; at += Window) {
-        current = SoundAnalysis::Rms(ASamples, at, at + Window) < 300 ? current + Window : 0;
-        longest = std::max(longest, current);
-    }
-    return longest;
 }
 
 // The last sample whose magnitude reaches 1000.
@@ -367,6 +356,9 @@ TEST_F(LiveVoice, TheCommandLineAlsoPlaysToTheSpeakersWhenAsked)
     EXPECT_TRUE(SoundAnalysis::FirstLoudSample(FServer.StopRecording()).has_value()) << "the speakers heard nothing";
     tonara.terminate();
     EXPECT_TRUE(tonara.waitForFinished(20000));
+    // The end tells how often the output ran dry.
+    const QString said = QString::fromUtf8(tonara.readAllStandardOutput());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\bDropouts: \\d+\\n")).match(said).hasMatch()) << said.toStdString();
 }
 
 // A server frozen mid-run (SIGSTOP) must not hold up Ctrl+C beyond one
@@ -430,9 +422,24 @@ TEST_F(LiveVoice, SwitchingTheEffectKeepsTheSoundGoing)
     const size_t start = *SoundAnalysis::FirstLoudSample(heard);
     const size_t end = LastLoudSample(heard);
     ASSERT_GT(end, switchedAt + Rate / 2) << "the sound stopped at the switch";
-    EXPECT_LT(LongestQuiet(heard, start, end), size_t(Rate / 10));
+    EXPECT_LT(SoundAnalysis::LongestQuiet(heard, start, end), size_t(Rate / 10));
     EXPECT_NEAR(SoundAnalysis::DominantFrequency(heard, start + Rate / 10, switchedAt - Rate / 10), 300, 8);
     EXPECT_NEAR(SoundAnalysis::DominantFrequency(heard, switchedAt + Rate / 5, end - Rate / 10), 450, 8);
+}
+
+// An input that stops giving sound leaves the output dry: the sound server
+// reports it, and live voice counts it, also once stopped.
+TEST_F(LiveVoice, AnOutputRunningDryIsCountedAsADropout)
+{
+    TLiveSession session;
+    session.Start(Settings("Robot", false));
+    ASSERT_TRUE(WaitUntil([&] { return session.Voice().Blocks() > 50; }, 10000));
+    const int before = session.Voice().Dropouts();
+    ASSERT_EQ(FServer.Pactl({QStringLiteral("suspend-source"), TPulseServer::MicrophoneName(), QStringLiteral("1")}), 0);
+    EXPECT_TRUE(WaitUntil([&] { return session.Voice().Dropouts() > before; }, 5000));
+    ASSERT_EQ(FServer.Pactl({QStringLiteral("suspend-source"), TPulseServer::MicrophoneName(), QStringLiteral("0")}), 0);
+    session.Stop();
+    EXPECT_GT(session.Voice().Dropouts(), before);
 }
 
 TEST_F(LiveVoice, AnUnpluggedInputOrAVanishedServerStopsWithAMessage)

@@ -1,5 +1,6 @@
 #include "audio/PulsePlaybackStream.h"
 
+#include "audio/ByteRing.h"
 #include "audio/SoundServerError.h"
 #include "support/PulseServerFixture.h"
 #include "support/SoundAnalysis.h"
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -27,19 +29,28 @@ QByteArray Tone(double AHz, int AMs)
     return bytes;
 }
 
-// Writes ASound as the stream takes it; false if the stream failed.
-bool WriteAll(TPulsePlaybackStream &AStream, const QByteArray &ASound)
+const TPulsePlaybackStream::TQueue Queue{Format.BytesForMs(150), Format.BytesForMs(60)};
+
+// ASound, queued for a stream to take.
+std::unique_ptr<TByteRing> Queued(const QByteArray &ASound)
 {
-    qint64 done = 0;
-    return WaitUntil(
-        [&] {
-            const qint64 part = qMin(AStream.WritableBytes(), ASound.size() - done);
-            if (part > 0)
-                AStream.Write(ASound.constData() + done, part);
-            done += qMax<qint64>(0, part);
-            return done == ASound.size() || !AStream.Failure().isEmpty();
-        },
-        10000) && AStream.Failure().isEmpty();
+    auto ring = std::make_unique<TByteRing>(qMax<qint64>(ASound.size(), 1));
+    ring->Write(ASound.constData(), ASound.size());
+    return ring;
+}
+
+// Takes from ARing; once it is empty, the end when AEnds, else nothing for now.
+TPulsePlaybackStream::TPull PullFrom(TByteRing &ARing, bool AEnds)
+{
+    return [&ARing, AEnds](char *AData, qint64 ABytes, bool) {
+        const qint64 given = ARing.Read(AData, ABytes, Format.BytesPerFrame());
+        return given == 0 && AEnds ? TPulsePlaybackStream::EndOfSound : given;
+    };
+}
+
+TPulsePlaybackStream::TPull Nothing()
+{
+    return [](char *, qint64, bool) { return qint64(0); };
 }
 
 } // namespace
@@ -51,10 +62,9 @@ TEST_F(PulsePlaybackStreamTest, WhatIsWrittenIsHeardToItsEnd)
 {
     const QByteArray tone = Tone(440, 600);
     ASSERT_TRUE(FServer.StartRecording());
-    TPulsePlaybackStream stream(Format, Format.BytesForMs(150), Format.BytesForMs(60));
-    ASSERT_TRUE(WriteAll(stream, tone));
-    stream.Drain();
-    ASSERT_TRUE(WaitUntil([&] { return stream.Drained(); }, 10000));
+    const std::unique_ptr<TByteRing> queued = Queued(tone);
+    TPulsePlaybackStream stream(Format, Queue, PullFrom(*queued, true));
+    ASSERT_TRUE(WaitUntil([&] { return stream.Drained(); }, 10000)) << stream.Failure().toStdString();
     // By the server's clock all but the output's own last moment has been heard.
     EXPECT_LE(stream.HeardBytes(), tone.size());
     EXPECT_GT(stream.HeardBytes(), tone.size() - Format.BytesForMs(100));
@@ -67,6 +77,23 @@ TEST_F(PulsePlaybackStreamTest, WhatIsWrittenIsHeardToItsEnd)
     EXPECT_NEAR(SoundAnalysis::DominantFrequency(heard, *start, *start + length, 100, 2000), 440, 5);
     EXPECT_GT(SoundAnalysis::Rms(heard, *start, *start + length), 5000);
     EXPECT_TRUE(stream.Failure().isEmpty());
+    EXPECT_EQ(stream.Underflows(), 0);
+}
+
+// A producer that has nothing when the server asks is a dropout, counted by
+// the stream and told to the producer at its next call.
+TEST_F(PulsePlaybackStreamTest, AProducerFallingBehindIsCountedAsADropout)
+{
+    const std::unique_ptr<TByteRing> queued = Queued(Tone(440, 200));
+    std::atomic<int> toldDry = 0;
+    TPulsePlaybackStream stream(Format, Queue, [&](char *AData, qint64 ABytes, bool ARanDry) {
+        toldDry += ARanDry ? 1 : 0;
+        return queued->Read(AData, ABytes, Format.BytesPerFrame());
+    });
+    ASSERT_TRUE(WaitUntil([&] { return stream.Underflows() > 0 && toldDry > 0; }, 5000))
+        << stream.Underflows() << " underflows, told " << toldDry.load();
+    // The stream is still there for sound that comes late.
+    EXPECT_TRUE(stream.Failure().isEmpty());
 }
 
 // Streams closed with sound queued, a drain on its way or just opened: the
@@ -75,12 +102,9 @@ TEST_F(PulsePlaybackStreamTest, ClosingWhateverIsOnItsWayLeavesNothingBehind)
 {
     const QByteArray tone = Tone(300, 40);
     for (int round = 0; round < 30; ++round) {
-        TPulsePlaybackStream stream(Format, Format.BytesForMs(150), Format.BytesForMs(20));
-        if (round % 3 == 0)
-            continue;
-        stream.Write(tone.constData(), qMin<qint64>(tone.size(), stream.WritableBytes()));
-        if (round % 3 == 2)
-            stream.Drain();
+        const std::unique_ptr<TByteRing> queued = Queued(round % 3 == 0 ? QByteArray() : tone);
+        TPulsePlaybackStream stream(Format, {Format.BytesForMs(150), Format.BytesForMs(20)},
+                                    PullFrom(*queued, round % 3 == 2));
     }
     SUCCEED();
 }
@@ -89,7 +113,7 @@ TEST_F(PulsePlaybackStreamTest, AServerWithoutOutputsSaysSo)
 {
     ASSERT_EQ(FServer.Pactl({QStringLiteral("unload-module"), QStringLiteral("module-null-sink")}), 0);
     try {
-        TPulsePlaybackStream stream(Format, Format.BytesForMs(150), Format.BytesForMs(60));
+        TPulsePlaybackStream stream(Format, Queue, Nothing());
         ADD_FAILURE() << "opened a stream";
     } catch (const ESoundServerError &error) {
         EXPECT_STREQ(error.what(), "The sound server has no output device.");
@@ -108,7 +132,7 @@ TEST_P(PulseServerUnreachable, OpeningFailsWithAClearMessage)
     QElapsedTimer clock;
     clock.start();
     try {
-        TPulsePlaybackStream stream(Format, Format.BytesForMs(150), Format.BytesForMs(60));
+        TPulsePlaybackStream stream(Format, Queue, Nothing());
         ADD_FAILURE() << "opened a stream";
     } catch (const ESoundServerError &error) {
         EXPECT_STREQ(error.what(), GetParam().Message);

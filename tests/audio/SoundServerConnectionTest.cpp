@@ -95,9 +95,11 @@ TEST_F(SoundServerConnection, EveryStreamSharesOneConnection)
 {
     const TPcmFormat format;
     {
-        TPulsePlaybackStream playback(format, format.BytesForMs(100), format.BytesForMs(20));
+        const TPulsePlaybackStream::TQueue queue{format.BytesForMs(100), format.BytesForMs(20)};
+        const auto nothing = [](char *, qint64, bool) { return qint64(0); };
+        TPulsePlaybackStream playback(format, queue, nothing);
         TPulseRecordStream record(QString(), format.SampleRate, 1024);
-        TPulsePlaybackStream second(format, format.BytesForMs(100), format.BytesForMs(20));
+        TPulsePlaybackStream second(format, queue, nothing);
         EXPECT_EQ(TonaraClients(), 1);
         EXPECT_EQ(TPulseClient::Shared().get(), TPulseClient::Shared().get());
     }

@@ -123,6 +123,9 @@ TEST_F(LiveVoiceFormTest, StartsToTheVirtualMicrophoneShowsLevelsAndLatencyAndSt
     const QRegularExpression measured(QStringLiteral("^Latency: \\d+ ms$"));
     EXPECT_TRUE(WaitUntil([&] { return measured.match(latency->text()).hasMatch(); }, 10000))
         << latency->text().toStdString();
+    auto *dropouts = Child<QLabel>(form, "LabelDropouts");
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Dropouts: \\d+$")).match(dropouts->text()).hasMatch())
+        << dropouts->text().toStdString();
     auto *input = Child<QProgressBar>(form, "ProgressBarInput");
     auto *output = Child<QProgressBar>(form, "ProgressBarOutput");
     EXPECT_TRUE(WaitUntil(
@@ -138,6 +141,7 @@ TEST_F(LiveVoiceFormTest, StartsToTheVirtualMicrophoneShowsLevelsAndLatencyAndSt
     EXPECT_FALSE(form.IsLive());
     EXPECT_EQ(button->text(), QStringLiteral("Start"));
     EXPECT_EQ(latency->text(), QStringLiteral("Latency: -")) << "nothing is measured once stopped";
+    EXPECT_EQ(dropouts->text(), QStringLiteral("Dropouts: -"));
     EXPECT_TRUE(MicrophoneExists()) << "it stays while the window is open";
     EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(QLatin1Char('\n')).toStdString();
 }

@@ -202,6 +202,8 @@ struct TBadFile
 {
     const char *Name;
     void (*Make)(const QString &APath, const QString &AGoodSound);
+    // No file at all is refused by Open; a file that is no sound by its play.
+    bool RefusedByOpen;
 };
 
 void PrintTo(const TBadFile &AFile, std::ostream *AStream)
@@ -228,16 +230,17 @@ QByteArray NoiseBytes()
 }
 
 const TBadFile BadFiles[] = {
-    {"Missing", [](const QString &, const QString &) {}},
-    {"Directory", [](const QString &APath, const QString &) { QDir().mkpath(APath); }},
-    {"Text", [](const QString &APath, const QString &) { WriteBytes(APath, "this is no sound\n"); }},
-    {"Noise", [](const QString &APath, const QString &) { WriteBytes(APath, NoiseBytes()); }},
+    {"Missing", [](const QString &, const QString &) {}, true},
+    {"Directory", [](const QString &APath, const QString &) { QDir().mkpath(APath); }, true},
+    {"Text", [](const QString &APath, const QString &) { WriteBytes(APath, "this is no sound\n"); }, false},
+    {"Noise", [](const QString &APath, const QString &) { WriteBytes(APath, NoiseBytes()); }, false},
     {"HeaderCutShort",
      [](const QString &APath, const QString &AGood) {
          QFile good(AGood);
          ASSERT_TRUE(good.open(QIODevice::ReadOnly));
          WriteBytes(APath, good.read(30));
-     }},
+     },
+     false},
 };
 
 class MediaPlayerOpenFailure : public MediaPlayerTest, public ::testing::WithParamInterface<TBadFile>
@@ -245,24 +248,48 @@ class MediaPlayerOpenFailure : public MediaPlayerTest, public ::testing::WithPar
 
 } // namespace
 
-TEST_P(MediaPlayerOpenFailure, RaisesAnErrorNamingTheFileAndOpensNothing)
+TEST_P(MediaPlayerOpenFailure, IsRefusedWithAnErrorNamingTheFile)
 {
     const QString bad = FDir.filePath(QStringLiteral("bad ü.wav"));
     GetParam().Make(bad, FSound);
     FPlayer.SetFileName(bad);
-    try {
+    QString why;
+    if (GetParam().RefusedByOpen) {
+        try {
+            FPlayer.Open();
+            FAIL() << "Open accepted a bad file";
+        } catch (const EMediaPlayerError &error) {
+            why = QString::fromUtf8(error.what());
+        }
+        EXPECT_FALSE(FPlayer.IsOpen());
+        EXPECT_THROW(FPlayer.Play(), EMediaPlayerError);
+    } else {
         FPlayer.Open();
-        FAIL() << "Open accepted a bad file";
-    } catch (const EMediaPlayerError &error) {
-        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(bad)) << error.what();
+        FPlayer.Play();
+        ASSERT_TRUE(WaitForNotifies(FSpy, 1));
+        EXPECT_EQ(NotifyAt(FSpy, 0), TNotifyValue::Failure);
+        why = FPlayer.ErrorText();
     }
-    EXPECT_FALSE(FPlayer.IsOpen());
-    EXPECT_THROW(FPlayer.Play(), EMediaPlayerError);
+    EXPECT_TRUE(why.contains(bad)) << why.toStdString();
+    EXPECT_FALSE(FPlayer.IsPlaying());
 
     // The player is usable again for a good file.
     FPlayer.SetFileName(FSound);
     EXPECT_NO_THROW(FPlayer.Open());
-    EXPECT_TRUE(FPlayer.IsOpen());
+    ExpectPlaysToItsEnd(int(FSpy.count()) + 1);
+}
+
+// Opening checks the file and returns: nothing else runs meanwhile, as it
+// would in an event loop served while a second ffmpeg looks at the file.
+TEST_F(MediaPlayerTest, OpenServesNoEventsOnItsWay)
+{
+    bool served = false;
+    QMetaObject::invokeMethod(
+        qApp, [&served] { served = true; }, Qt::QueuedConnection);
+    FPlayer.Open();
+    EXPECT_FALSE(served);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(served);
 }
 
 INSTANTIATE_TEST_SUITE_P(BadFiles, MediaPlayerOpenFailure, ::testing::ValuesIn(BadFiles),

@@ -157,6 +157,17 @@ double Rms(const std::vector<int16_t> &ASamples, size_t ABegin, size_t AEnd)
     return std::sqrt(sum / double(AEnd - ABegin));
 }
 
+size_t LongestQuiet(const std::vector<int16_t> &ASamples, size_t ABegin, size_t AEnd)
+{
+    constexpr size_t Window = Rate / 200;
+    size_t longest = 0, current = 0;
+    for (size_t at = ABegin; at + Window <= AEnd; at += Window) {
+        current = Rms(ASamples, at, at + Window) < 300 ? current + Window : 0;
+        longest = std::max(longest, current);
+    }
+    return longest;
+}
+
 TAlignment Align(const std::vector<int16_t> &AReference, const std::vector<int16_t> &ASignal, long AMaxLag)
 {
     const long coarseLimit = AMaxLag / EnvelopeStep;

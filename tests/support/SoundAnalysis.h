@@ -29,6 +29,10 @@ std::optional<size_t> FirstLoudSample(const std::vector<int16_t> &ASamples, int 
 // Root mean square of [ABegin, AEnd) (clipped to the samples); 0 when empty.
 double Rms(const std::vector<int16_t> &ASamples, size_t ABegin = 0, size_t AEnd = SIZE_MAX);
 
+// The longest stretch, in samples, of 5 ms windows without sound (RMS below
+// 300) within [ABegin, AEnd): a gap in what should sound throughout.
+size_t LongestQuiet(const std::vector<int16_t> &ASamples, size_t ABegin, size_t AEnd);
+
 // Where ASignal best matches AReference: ASignal[i + Lag] ~ AReference[i]. Found on
 // the loudness envelope first, then refined sample by sample. Correlation is the
 // Pearson correlation of the overlapping parts at that lag (1: identical shape).

@@ -1,0 +1,53 @@
+#include "audio/ByteRing.h"
+
+#include <algorithm>
+#include <cstring>
+
+TByteRing::TByteRing(qint64 ACapacity)
+    : FData(size_t(ACapacity))
+{}
+
+qint64 TByteRing::Write(const char *AData, qint64 ABytes)
+{
+    const std::lock_guard lock(FMutex);
+    const qint64 capacity = qint64(FData.size());
+    const qint64 count = std::min(ABytes, capacity - FSize);
+    const qint64 end = (FStart + FSize) % std::max<qint64>(capacity, 1);
+    const qint64 first = std::min(count, capacity - end);
+    memcpy(FData.data() + end, AData, size_t(first));
+    memcpy(FData.data(), AData + first, size_t(count - first));
+    FSize += count;
+    return count;
+}
+
+qint64 TByteRing::Read(char *AData, qint64 AMaxBytes, qint64 AUnit)
+{
+    const std::lock_guard lock(FMutex);
+    const qint64 capacity = qint64(FData.size());
+    qint64 count = std::min(AMaxBytes, FSize);
+    count -= count % AUnit;
+    const qint64 first = std::min(count, capacity - FStart);
+    memcpy(AData, FData.data() + FStart, size_t(first));
+    memcpy(AData + first, FData.data(), size_t(count - first));
+    FSize -= count;
+    FStart = FSize == 0 ? 0 : (FStart + count) % capacity;
+    return count;
+}
+
+qint64 TByteRing::Size() const
+{
+    const std::lock_guard lock(FMutex);
+    return FSize;
+}
+
+qint64 TByteRing::Room() const
+{
+    const std::lock_guard lock(FMutex);
+    return qint64(FData.size()) - FSize;
+}
+
+void TByteRing::Clear()
+{
+    const std::lock_guard lock(FMutex);
+    FStart = FSize = 0;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <mutex>
+#include <vector>
+
+// A bounded first-in first-out buffer of bytes between one producer thread and
+// one consumer thread. The lock is held only for a copy, so a consumer on the
+// sound server's thread never waits on the producer's work.
+class TByteRing
+{
+public:
+    explicit TByteRing(qint64 ACapacity);
+
+    // Appends as much of AData as there is room for; returns how much.
+    qint64 Write(const char *AData, qint64 ABytes);
+    // Takes up to AMaxBytes from the front, a whole multiple of AUnit; returns how much.
+    qint64 Read(char *AData, qint64 AMaxBytes, qint64 AUnit = 1);
+    qint64 Size() const;
+    qint64 Room() const;
+    void Clear();
+
+private:
+    mutable std::mutex FMutex;
+    std::vector<char> FData;
+    qint64 FStart = 0;
+    qint64 FSize = 0;
+};
