@@ -18,7 +18,7 @@ void PrintError(const QString &AText)
 TBatchRunner::TBatchRunner(const TCommandLineOptions &AOptions)
     : FOptions(AOptions)
 {
-    FBatch.SetEffect(FOptions.EffectItem, FOptions.RatePosition, FOptions.TempoPosition, FOptions.Stages);
+    FBatch.SetVoice(FOptions.Voice);
     FBatch.SetJobs(FOptions.Jobs);
     FBatch.SetWorkFileBase(WorkFile());
     QObject::connect(&FBatch, &TEffectBatch::ItemFinished, &FLoop,

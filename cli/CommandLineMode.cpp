@@ -50,7 +50,7 @@ int PrintVersion()
 int PrintCommands(const TCommandLineOptions &AOptions)
 {
     for (qsizetype i = 0; i < AOptions.Inputs.size(); ++i)
-        PrintLine(stdout, BuildVoiceCommand(AOptions.ToolInput(i), AOptions.Voice()));
+        PrintLine(stdout, BuildVoiceCommand(AOptions.ToolInput(i), AOptions.Voice));
     return 0;
 }
 

@@ -1,6 +1,5 @@
 #include "cli/CommandLineOptions.h"
 
-#include "audio/LiveEffects.h"
 #include "effects/BatchTargets.h"
 #include "effects/EffectPresets.h"
 #include "effects/VoiceFile.h"
@@ -119,19 +118,14 @@ TCommandLineOptions TCommandLineOptions::Parse(const QStringList &AArguments)
             Refuse(QStringLiteral("No effect given: name one with --effect (see --list-effects), or a voice with "
                                   "--voice, --pitch, --denoise or --gain."));
         if (parser.isSet(effect))
-            options.EffectItem = ParseEffect(parser.value(effect));
-        const bool custom = options.EffectItem == QLatin1String(CustomEffectItem);
-        if (!custom && (parser.isSet(rate) || parser.isSet(tempo)))
+            options.Voice.Effect = ParseEffect(parser.value(effect));
+        if (!options.Voice.Effect.IsCustom() && (parser.isSet(rate) || parser.isSet(tempo)))
             Refuse(Message("--rate and --tempo apply only to the effect \"%1\".", QLatin1String(CustomEffectItem)));
         if (parser.isSet(formant) && !parser.isSet(pitch))
             Refuse(QStringLiteral("--formant goes with --pitch."));
-        TVoice values = options.Voice();
         for (const QCommandLineOption &option : QList<QCommandLineOption>{rate, tempo} + stageOptions)
             if (parser.isSet(option))
-                SetValue(values, option.names().constLast(), parser.value(option));
-        options.RatePosition = values.RatePosition;
-        options.TempoPosition = values.TempoPosition;
-        options.Stages = values.Stages;
+                SetValue(options.Voice, option.names().constLast(), parser.value(option));
     }
 
     if (parser.isSet(jobs))
@@ -144,9 +138,9 @@ TCommandLineOptions TCommandLineOptions::Parse(const QStringList &AArguments)
                 Refuse(Message("--%1 does not go with --live.", other.names().constLast()));
         if (!options.Inputs.isEmpty())
             Refuse(QStringLiteral("--live takes no input files: it runs until Ctrl+C."));
-        if (!options.EffectItem.isEmpty() && !RunsLive(options.EffectItem))
-            Refuse(
-                Message("\"%1\" needs the whole sound before it gives any: it cannot run live.", options.EffectItem));
+        if (options.Voice.Effect.NeedsWholeInput())
+            Refuse(Message("\"%1\" needs the whole sound before it gives any: it cannot run live.",
+                           options.Voice.Effect.Item()));
         options.Action = TCommandLineAction::Live;
         options.LiveInput = parser.value(input);
         options.LiveToMicrophone = parser.isSet(to) && ParseLiveTarget(parser.value(to));
@@ -193,13 +187,13 @@ QString TCommandLineOptions::ToolInput(qsizetype AIndex) const
     return QFileInfo(Inputs.at(AIndex)).absoluteFilePath();
 }
 
-QString TCommandLineOptions::ParseEffect(const QString &AName)
+TEffectChoice TCommandLineOptions::ParseEffect(const QString &AName)
 {
-    // The list's spelling is what the window shows; letter case is forgiven here.
-    for (const TEffectPreset &preset : EffectPresets())
-        if (AName.compare(QString::fromUtf8(preset.Item), Qt::CaseInsensitive) == 0)
-            return QString::fromUtf8(preset.Item);
-    Refuse(Message("Unknown effect \"%1\" (see --list-effects).", AName));
+    try {
+        return TEffectChoice(AName);
+    } catch (const EEffectChoiceError &error) {
+        Refuse(QString::fromUtf8(error.what()));
+    }
 }
 
 void TCommandLineOptions::SetValue(TVoice &AVoice, const QString &AKey, const QString &AText)
@@ -235,10 +229,7 @@ void TCommandLineOptions::ParseVoice(const QString &AText)
     } catch (const std::exception &error) {
         Refuse(QString::fromUtf8(error.what()));
     }
-    Stages = voice.Stages;
-    EffectItem = voice.EffectItem;
-    RatePosition = voice.RatePosition;
-    TempoPosition = voice.TempoPosition;
+    Voice = voice;
 }
 
 QString TCommandLineOptions::Label() const
@@ -246,7 +237,7 @@ QString TCommandLineOptions::Label() const
     // A voice's name may hold '/', which no file name can.
     if (!VoiceName.isEmpty())
         return QString(VoiceName).replace(QLatin1Char('/'), QLatin1Char('-'));
-    return EffectItem.isEmpty() ? QStringLiteral("Voice") : EffectItem;
+    return Voice.HasEffect() ? Voice.Effect.Item() : QStringLiteral("Voice");
 }
 
 int TCommandLineOptions::ParseJobs(const QString &AText)

@@ -40,8 +40,6 @@ public:
     // such as "pipe:x.wav" or "a:b.wav" is always read as the file of that name.
     QString ToolInput(qsizetype AIndex) const;
 
-    // The voice asked for, with its effect.
-    TVoice Voice() const { return {Stages, EffectItem, RatePosition, TempoPosition}; }
     // What the results are named after: the voice's name, else the effect's,
     // else "Voice".
     QString Label() const;
@@ -50,10 +48,7 @@ public:
     static QString UsageText(const QString &AProgram);
 
     TCommandLineAction Action = TCommandLineAction::Run;
-    QString EffectItem;              // exactly as the effect list spells it; empty: the voice's stages alone
-    int RatePosition = RatePositionAtStart; // Rate slider, used by "Custom" only
-    int TempoPosition = TempoPositionAtStart; // Tempo slider, used by "Custom" only
-    TVoiceStages Stages;             // --pitch, --formant, --denoise, --gain, or those of --voice
+    TVoice Voice;                    // --effect, --rate, --tempo, --pitch, --formant, --denoise, --gain, or --voice
     QString VoiceName;               // --voice: the saved voice's name or the file's base name
     int Jobs = 1;                    // inputs run at once
     QStringList Inputs;              // as given
@@ -65,7 +60,7 @@ public:
     bool LiveAlsoToSpeakers = false; // --live --to mic: the speakers as well
 
 private:
-    static QString ParseEffect(const QString &AName);
+    static TEffectChoice ParseEffect(const QString &AName);
     void ParseVoice(const QString &AText);
     static void SetValue(TVoice &AVoice, const QString &AKey, const QString &AText);
     static int ParseJobs(const QString &AText);

@@ -32,10 +32,7 @@ int RunLiveMode(const TCommandLineOptions &AOptions)
     });
     TLiveSettings settings;
     settings.Input = AOptions.LiveInput;
-    settings.Effect = AOptions.EffectItem;
-    settings.RatePosition = AOptions.RatePosition;
-    settings.TempoPosition = AOptions.TempoPosition;
-    settings.Stages = AOptions.Stages;
+    settings.Voice = AOptions.Voice;
     settings.ToMicrophone = AOptions.LiveToMicrophone;
     settings.AlsoToSpeakers = AOptions.LiveAlsoToSpeakers;
     // Raises with the message for the user; nothing was changed then.

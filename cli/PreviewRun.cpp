@@ -26,10 +26,7 @@ TPreviewRun::TPreviewRun(const TCommandLineOptions &AOptions) : FOptions(AOption
 
 int TPreviewRun::Run()
 {
-    QTimer::singleShot(0, &FLoop, [this] {
-        FPlayer.Start(FOptions.ToolInput(0),
-                      {FOptions.EffectItem, FOptions.RatePosition, FOptions.TempoPosition, FOptions.Stages});
-    });
+    QTimer::singleShot(0, &FLoop, [this] { FPlayer.Start(FOptions.ToolInput(0), FOptions.Voice); });
     const int status = FLoop.exec();
     FPlayer.Stop();
     return status;

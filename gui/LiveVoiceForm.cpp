@@ -158,9 +158,7 @@ void TLiveVoiceForm::Start()
 {
     TLiveSettings settings;
     settings.Input = FUi->ComboBoxInput->currentData().toString();
-    settings.Effect = FUi->ComboBoxEffect->currentText();
-    settings.RatePosition = FUi->TrackBarRate->value();
-    settings.TempoPosition = FUi->TrackBarTempo->value();
+    settings.Voice.Effect = ChosenEffect(FUi->ComboBoxEffect, FUi->TrackBarRate, FUi->TrackBarTempo);
     settings.ToMicrophone = FUi->ComboBoxOutput->currentIndex() == MicrophoneOutput;
     settings.VolumePercent = FUi->TrackBarVolume->value();
     settings.AlsoToSpeakers = FUi->CheckBoxAlsoSpeakers->isChecked();
@@ -195,7 +193,8 @@ void TLiveVoiceForm::Stop()
 // The sliders are for "Custom" only and show with it; a change while live is heard at once.
 void TLiveVoiceForm::EffectChanged()
 {
-    const bool custom = FUi->ComboBoxEffect->currentText() == QLatin1String(CustomEffectItem);
+    const TEffectChoice effect = ChosenEffect(FUi->ComboBoxEffect, FUi->TrackBarRate, FUi->TrackBarTempo);
+    const bool custom = effect.IsCustom();
     const QList<QWidget *> rows{FUi->LabelRate,     FUi->TrackBarRate,     FUi->LabelRateFactor, FUi->LabelTempo,
                                 FUi->TrackBarTempo, FUi->LabelTempoFactor, FUi->ButtonReset};
     for (QWidget *widget : rows)
@@ -203,8 +202,7 @@ void TLiveVoiceForm::EffectChanged()
     if (!IsLive())
         return;
     try {
-        FSession->SetEffect(FUi->ComboBoxEffect->currentText(), FUi->TrackBarRate->value(),
-                            FUi->TrackBarTempo->value());
+        FSession->SetEffect(effect);
     } catch (const std::exception &error) {
         TUserDialogs::ShowMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"), TUserDialogs::IconError);
     }

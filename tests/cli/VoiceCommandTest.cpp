@@ -186,7 +186,7 @@ TEST_F(VoiceCommand, StrongDenoiseLowersTheNoiseBetweenWordsNotTheWords)
 
 TEST_F(VoiceCommand, ASavedOrExportedVoiceGivesTheCommandOfItsValues)
 {
-    const TVoice voice{{-4, TFormant::Shift, TDenoise::Light, 2.5}, QStringLiteral("Custom"), 12, 3};
+    const TVoice voice{{-4, TFormant::Shift, TDenoise::Light, 2.5}, TEffectChoice(QStringLiteral("Custom"), 12, 3)};
     TVoiceStore(DataFolder() + QStringLiteral("Voices")).Save(QStringLiteral("Deep/Low"), voice);
     const QString exported = Out(QStringLiteral("mine.voice"));
     VoiceFile::Write(exported, voice);
@@ -210,7 +210,7 @@ TEST_F(VoiceCommand, ASavedOrExportedVoiceGivesTheCommandOfItsValues)
 
 TEST_F(VoiceCommand, AFolderOfResultsIsNamedAfterTheVoice)
 {
-    TVoiceStore(DataFolder() + QStringLiteral("Voices")).Save(QStringLiteral("a/b"), TVoice{{3, {}, {}, 0}, {}, 10, 2});
+    TVoiceStore(DataFolder() + QStringLiteral("Voices")).Save(QStringLiteral("a/b"), TVoice{{3, {}, {}, 0}, {}});
     QDir(FHome.path()).mkdir(QStringLiteral("out"));
     const QString input = Input(QStringLiteral("tone300.wav"));
     const TToolResult result = Tonara({QStringLiteral("--voice"), QStringLiteral("a/b"), QStringLiteral("--output"),
