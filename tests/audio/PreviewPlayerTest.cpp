@@ -8,9 +8,12 @@
 #include "support/TestFolder.h"
 #include "support/WaitFor.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,6 +28,31 @@ size_t SampleAt(int64_t AMs, int64_t ARecordingStartMs)
 
 // The preview against a private sound server: what reaches the speakers is
 // recorded and compared with what it should be.
+// The ffmpeg children of this program, running or ended but not reaped, by pid.
+QStringList FfmpegChildren()
+{
+    QStringList children;
+    const QString parent = QString::number(getpid());
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (comm) state ppid ...": the name may hold blanks, so it is cut at its last ')'.
+        const QString text = QString::fromUtf8(stat.readAll());
+        const qsizetype close = text.lastIndexOf(QLatin1Char(')'));
+        const QStringList fields = text.mid(close + 2).split(QLatin1Char(' '));
+        if (text.contains(QLatin1String("(ffmpeg)")) && fields.value(1) == parent)
+            children << pid;
+    }
+    return children;
+}
+
+// The threads of this program.
+int ThreadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
 class PreviewPlayerTest : public ::testing::Test
 {
 protected:
@@ -193,18 +221,23 @@ TEST_F(PreviewPlayerTest, AServerThatStallsMidPlayIsReported)
 }
 
 // Destroyed while sound plays and ffmpeg computes: the reader thread is joined
-// and the child killed (the sanitiser builds check the thread's end).
+// and the child killed and reaped (the sanitiser builds check the thread's end
+// too).
 TEST_F(PreviewPlayerTest, DestroyingAPlayingPreviewEndsEverything)
 {
     const QString tone = RisingTone(10);
     auto player = std::make_unique<TPreviewPlayer>();
     QSignalSpy firstSound(player.get(), &TPreviewPlayer::FirstSound);
+    const int threadsBefore = ThreadCount();
     player->Start(tone, EffectAlone("Whisper"));
     ASSERT_TRUE(WaitUntil([&] { return !firstSound.isEmpty(); }, 10000));
     player->SwitchEffect(EffectAlone("Chorus"));
     QTest::qWait(200);
+    ASSERT_EQ(FfmpegChildren().size(), 1);
+    ASSERT_GT(ThreadCount(), threadsBefore);
     player.reset();
-    SUCCEED();
+    EXPECT_EQ(FfmpegChildren(), QStringList());
+    EXPECT_EQ(ThreadCount(), threadsBefore);
 }
 
 // A failure is posted, not emitted within Start; a Stop before it is served
@@ -215,7 +248,11 @@ TEST_F(PreviewPlayerTest, StopDropsAFailureStillOnItsWay)
     QSignalSpy failed(&player, &TPreviewPlayer::Failed);
     player.Start(FFolder.FilePath(QStringLiteral("missing.wav")), EffectAlone("Robot"));
     player.Stop();
+    // wait() looks for a signal after the call only: one sent within Start or Stop is in the spy already.
     EXPECT_FALSE(failed.wait(300));
+    EXPECT_TRUE(failed.isEmpty());
+    EXPECT_FALSE(player.IsPlaying());
+    EXPECT_EQ(FfmpegChildren(), QStringList()) << "Stop leaves no child behind";
 }
 
 enum class TBadInput { Missing, Text, NamedPipe, Folder };
