@@ -193,8 +193,7 @@ void TLiveVoiceForm::Stop()
 // The sliders are for "Custom" only and show with it; a change while live is heard at once.
 void TLiveVoiceForm::EffectChanged()
 {
-    const TEffectChoice effect = ChosenEffect(FUi->ComboBoxEffect, FUi->TrackBarRate, FUi->TrackBarTempo);
-    const bool custom = effect.IsCustom();
+    const bool custom = FUi->ComboBoxEffect->currentText() == QLatin1String(CustomEffectItem);
     const QList<QWidget *> rows{FUi->LabelRate,     FUi->TrackBarRate,     FUi->LabelRateFactor, FUi->LabelTempo,
                                 FUi->TrackBarTempo, FUi->LabelTempoFactor, FUi->ButtonReset};
     for (QWidget *widget : rows)
@@ -202,7 +201,7 @@ void TLiveVoiceForm::EffectChanged()
     if (!IsLive())
         return;
     try {
-        FSession->SetEffect(effect);
+        FSession->SetEffect(ChosenEffect(FUi->ComboBoxEffect, FUi->TrackBarRate, FUi->TrackBarTempo));
     } catch (const std::exception &error) {
         TUserDialogs::ShowMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"), TUserDialogs::IconError);
     }
