@@ -1,6 +1,5 @@
 #include "audio/LiveSession.h"
 
-#include "audio/LiveEffects.h"
 #include "audio/SoundDeviceWatch.h"
 #include "audio/SoundDevices.h"
 #include "audio/SoundServerError.h"
@@ -21,9 +20,8 @@ TLiveSession::~TLiveSession()
 void TLiveSession::Start(const TLiveSettings &ASettings)
 {
     Stop();
-    const QString graph =
-        LiveGraph({ASettings.Stages, ASettings.Effect, ASettings.RatePosition, ASettings.TempoPosition});
-    FStages = ASettings.Stages;
+    const QString graph = LiveGraph(ASettings.Voice);
+    FStages = ASettings.Voice.Stages;
     // Watched from before the input is chosen: an unplug in between is not missed.
     Watch();
     try {
@@ -75,16 +73,16 @@ void TLiveSession::Watch()
         [this] { Fail(QStringLiteral("The sound server went away: live voice stopped.")); }, Qt::QueuedConnection);
 }
 
-void TLiveSession::SetEffect(const QString &AEffect, int ARatePosition, int ATempoPosition)
+void TLiveSession::SetEffect(const TEffectChoice &AEffect)
 {
-    FVoice.SetGraph(LiveGraph({FStages, AEffect, ARatePosition, ATempoPosition}));
+    FVoice.SetGraph(LiveGraph({FStages, AEffect}));
 }
 
 QString TLiveSession::LiveGraph(const TVoice &AVoice)
 {
-    if (AVoice.HasEffect() && !RunsLive(AVoice.EffectItem))
+    if (AVoice.Effect.NeedsWholeInput())
         throw std::runtime_error(QStringLiteral("\"%1\" needs the whole sound before it gives any: it cannot run live.")
-                                     .arg(AVoice.EffectItem)
+                                     .arg(AVoice.Effect.Item())
                                      .toStdString());
     return VoiceGraph(AVoice, TVoiceUse::Live);
 }

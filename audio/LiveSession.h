@@ -14,10 +14,7 @@ class TVirtualMicrophone;
 struct TLiveSettings
 {
     QString Input;               // a source name; empty: the server's default input
-    QString Effect;              // as the effect list spells it; empty: the stages alone
-    int RatePosition = 10;       // "Custom" only
-    int TempoPosition = 2;       // "Custom" only
-    TVoiceStages Stages;         // a voice's stages around the effect
+    TVoice Voice;                // the effect and a voice's stages around it
     bool ToMicrophone = false;   // to "Tonara Microphone" instead of the speakers
     int VolumePercent = 100;     // the output's loudness, 100 as the effect gives it
     bool AlsoToSpeakers = false; // to "Tonara Microphone": the speakers as well
@@ -48,7 +45,7 @@ public:
     bool Running() const { return FVoice.Running(); }
     // Swaps the effect while running, the stages kept; raises for an effect
     // that cannot run live.
-    void SetEffect(const QString &AEffect, int ARatePosition, int ATempoPosition);
+    void SetEffect(const TEffectChoice &AEffect);
 
     TLiveVoice &Voice() { return FVoice; }
     // The input in use (its name), once started.

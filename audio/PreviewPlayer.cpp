@@ -34,8 +34,7 @@ QString StartErrorText(int AError)
     return QStringLiteral("%1: %2").arg(QLatin1String(ExternalToolProgram), QString::fromLocal8Bit(strerror(AError)));
 }
 
-QStringList PreviewArguments(const QString &AInput, const TPreviewEffect &AEffect, qint64 AStartMs,
-                             const TPcmFormat &AFormat)
+QStringList PreviewArguments(const QString &AInput, const TVoice &AVoice, qint64 AStartMs, const TPcmFormat &AFormat)
 {
     QStringList arguments{QLatin1String(ExternalToolProgram), QStringLiteral("-nostdin"),
                           QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error")};
@@ -43,8 +42,8 @@ QStringList PreviewArguments(const QString &AInput, const TPreviewEffect &AEffec
         arguments << QStringLiteral("-ss") << MsAsSeconds(AStartMs);
     // The input is named absolutely, so "pipe:x" or "a:b.wav" stays a file name.
     arguments << QStringLiteral("-i") << QFileInfo(AInput).absoluteFilePath();
-    if (!AEffect.Item.isEmpty() || !AEffect.Stages.IsEmpty())
-        arguments << VoiceFilterArguments(AEffect.Voice());
+    if (AVoice.HasEffect() || !AVoice.Stages.IsEmpty())
+        arguments << VoiceFilterArguments(AVoice);
     // Small packets: the first sound should not wait for a large write.
     arguments << QStringLiteral("-flush_packets") << QStringLiteral("1");
     arguments << AFormat.FfmpegArguments() << QStringLiteral("pipe:1");
@@ -74,11 +73,11 @@ QString TPreviewPlayer::WhyNoFile(const QString &AInput)
     return QFileInfo(AInput).isFile() ? QString() : AInput + QStringLiteral(": No such file");
 }
 
-void TPreviewPlayer::Start(const QString &AInput, const TPreviewEffect &AEffect)
+void TPreviewPlayer::Start(const QString &AInput, const TVoice &AVoice)
 {
     Stop();
     FInput = AInput;
-    FEffect = AEffect;
+    FVoice = AVoice;
     FPlaying = true;
     FSoundStarted = false;
     FUnderruns = 0;
@@ -91,14 +90,14 @@ void TPreviewPlayer::Start(const QString &AInput, const TPreviewEffect &AEffect)
         FWatchTimer.start();
 }
 
-void TPreviewPlayer::SwitchEffect(const TPreviewEffect &AEffect)
+void TPreviewPlayer::SwitchEffect(const TVoice &AVoice)
 {
     if (!FPlaying) {
-        FEffect = AEffect;
+        FVoice = AVoice;
         return;
     }
     const qint64 position = PositionMs();
-    FEffect = AEffect;
+    FVoice = AVoice;
     StopStream();
     StartStream(position);
 }
@@ -115,7 +114,7 @@ qint64 TPreviewPlayer::PositionMs() const
 {
     const qint64 heardBytes = FOutput ? FOutput->HeardBytes() : 0;
     // The output of "Custom" runs faster or slower than the input.
-    const double factor = VoiceLengthFactor(FEffect.Voice());
+    const double factor = VoiceLengthFactor(FVoice);
     return FStreamStartMs + qint64(double(Format.MsForBytes(heardBytes)) / factor);
 }
 
@@ -124,7 +123,7 @@ bool TPreviewPlayer::StartStream(qint64 AInputMs)
     FStreamStartMs = AInputMs;
     FLastHeard = -1;
     FRefilling = true;
-    if (int error = FSource.Start(PreviewArguments(FInput, FEffect, AInputMs, Format))) {
+    if (int error = FSource.Start(PreviewArguments(FInput, FVoice, AInputMs, Format))) {
         Fail(StartErrorText(error));
         return false;
     }

@@ -13,27 +13,6 @@
 #include <atomic>
 #include <memory>
 
-// The effect a preview plays: a list item and, for "Custom", the sliders, with
-// a voice's stages around it. An empty item without stages plays the input as it is.
-struct TPreviewEffect
-{
-    // Not an aggregate, so that the stages may be left out of a braced list.
-    TPreviewEffect(const QString &AItem = QString(), int ARatePosition = 10, int ATempoPosition = 2,
-                   const TVoiceStages &AStages = {})
-        : Item(AItem)
-        , RatePosition(ARatePosition)
-        , TempoPosition(ATempoPosition)
-        , Stages(AStages)
-    {}
-
-    QString Item;
-    int RatePosition = 10;
-    int TempoPosition = 2;
-    TVoiceStages Stages;
-
-    TVoice Voice() const { return {Stages, Item, RatePosition, TempoPosition}; }
-};
-
 // Plays an effect on a sound file while ffmpeg is still computing it: ffmpeg
 // runs the preset's own filter graph and writes raw samples to a pipe, which
 // is read ahead on a thread into a buffer the sound server's stream takes
@@ -50,11 +29,12 @@ public:
     // Stops the sound and the child; no thread is left behind.
     ~TPreviewPlayer() override;
 
-    // Plays AInput from its start with AEffect; a preview already playing stops
-    // first. An input that cannot be played ends in Failed (never synchronously).
-    void Start(const QString &AInput, const TPreviewEffect &AEffect);
-    // Goes on at the position being heard, with AEffect. Nothing while stopped.
-    void SwitchEffect(const TPreviewEffect &AEffect);
+    // Plays AInput from its start with AVoice; a preview already playing stops
+    // first. A voice without effect or stages plays the input as it is. An
+    // input that cannot be played ends in Failed (never synchronously).
+    void Start(const QString &AInput, const TVoice &AVoice);
+    // Goes on at the position being heard, with AVoice. Nothing while stopped.
+    void SwitchEffect(const TVoice &AVoice);
     // Silences at once; emits nothing, not even a failure of this preview
     // that is still on its way.
     void Stop();
@@ -91,7 +71,7 @@ private:
     std::unique_ptr<TPulsePlaybackStream> FOutput; // the current stream's, or null
     QTimer FWatchTimer; // the end, failures and a silent server; never the sound itself
     QString FInput;
-    TPreviewEffect FEffect;
+    TVoice FVoice;
     qint64 FStreamStartMs = 0; // input position the current stream began at
     bool FPlaying = false;
     // Set on the sound server's thread, read here.

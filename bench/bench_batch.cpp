@@ -74,7 +74,7 @@ double WindowBatch(const QStringList &AInputs, const QString &AOut, const QStrin
     });
     QElapsedTimer timer;
     timer.start();
-    batch.Start(QStringLiteral("Robot"), 10, 2, AWorkFileBase);
+    batch.Start(TEffectChoice(QStringLiteral("Robot")), AWorkFileBase);
     while (!ended)
         QTest::qWait(5);
     return double(timer.elapsed());

@@ -318,12 +318,12 @@ int EffectTable(TPulseServer &AServer, double ASeconds, const QString &AOnly, co
         if ((!AOnly.isEmpty() || !APitch.isEmpty()) && effect.compare(AOnly, Qt::CaseInsensitive) != 0)
             continue;
         const TPass live = LivePass(AServer, {QStringLiteral("--effect"), effect}, train, false);
-        PrintRow(qPrintable(effect), live, floorMedian, OwnShiftMs({{}, effect, 10, 2}, train));
+        PrintRow(qPrintable(effect), live, floorMedian, OwnShiftMs({{}, TEffectChoice(effect)}, train));
     }
     if (APitch.isEmpty())
         return 0;
     for (const TFormant formant : {TFormant::Keep, TFormant::Shift}) {
-        const TVoice voice{{APitch.toInt(), formant, TDenoise::Off, 0}, QString(), 10, 2};
+        const TVoice voice{{APitch.toInt(), formant, TDenoise::Off, 0}, {}};
         const TPass live =
             LivePass(AServer, {QStringLiteral("--pitch"), APitch, QStringLiteral("--formant"), FormantText(formant)},
                      train, false);

@@ -6,7 +6,7 @@
 //   bench_preview [SECONDS_OF_INPUT (default 180)] [--whole EFFECT]
 
 #include "audio/PreviewPlayer.h"
-#include "effects/EffectPresets.h"
+#include "effects/EffectChoice.h"
 #include "platform/CommandLine.h"
 #include "support/PulseServer.h"
 #include "support/SoundAnalysis.h"
@@ -52,7 +52,7 @@ QString MakeInput(const QTemporaryDir &AFolder, int ASeconds)
 // Play's time to its first sound is at least the time ffmpeg takes for the whole file.
 qint64 PlayRunMs(const QTemporaryDir &AFolder, const QString &AInput, const QString &AEffect)
 {
-    QStringList command = Platform::SplitCommandLine(BuildEffectCommand(AInput, AEffect, 10, 2));
+    QStringList command = Platform::SplitCommandLine(TEffectChoice(AEffect).Command(AInput));
     const QString result = AFolder.filePath(QStringLiteral("result.wav"));
     QFile::remove(result);
     command.last() = result;
@@ -76,7 +76,7 @@ TPreviewFigures Preview(TPulseServer &AServer, const QString &AInput, const QStr
     bool finished = false;
     QObject::connect(&player, &TPreviewPlayer::Finished, [&] { finished = true; });
     const int64_t pressedAt = TPulseServer::NowMs();
-    player.Start(AInput, {AEffect});
+    player.Start(AInput, {{}, TEffectChoice(AEffect)});
     TPreviewFigures figures;
     if (Await([&] { return SoundAnalysis::FirstLoudSample(AServer.Recorded(), 100).has_value(); }, 60000)) {
         const size_t first = *SoundAnalysis::FirstLoudSample(AServer.Recorded(), 100);

@@ -15,10 +15,10 @@ void PrintError(const QString &AText)
 
 } // namespace
 
-TBatchRunner::TBatchRunner(const TCommandLineOptions &AOptions)
+TBatchRunner::TBatchRunner(const TProcessOptions &AOptions)
     : FOptions(AOptions)
 {
-    FBatch.SetEffect(FOptions.EffectItem, FOptions.RatePosition, FOptions.TempoPosition, FOptions.Stages);
+    FBatch.SetVoice(FOptions.Voice.Voice);
     FBatch.SetJobs(FOptions.Jobs);
     FBatch.SetWorkFileBase(WorkFile());
     QObject::connect(&FBatch, &TEffectBatch::ItemFinished, &FLoop,
@@ -36,7 +36,7 @@ int TBatchRunner::Run()
 {
     QList<TBatchItem> items;
     for (qsizetype i = 0; i < FOptions.Inputs.size(); ++i)
-        items.append({FOptions.ToolInput(i), FOptions.Outputs.value(i)});
+        items.append({ToolInput(FOptions.Inputs.at(i)), FOptions.Outputs.value(i)});
     FEnds = QList<std::optional<TEnd>>(items.size());
     FBatch.Start(items);
     const int status = FLoop.exec();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/CommandLineOptions.h"
+#include "cli/ProcessOptions.h"
 #include "effects/EffectBatch.h"
 #include "platform/TerminationSignals.h"
 
@@ -16,7 +16,7 @@
 class TBatchRunner
 {
 public:
-    explicit TBatchRunner(const TCommandLineOptions &AOptions);
+    explicit TBatchRunner(const TProcessOptions &AOptions);
 
     // Runs everything on an event loop of its own; returns the exit status:
     // 0 when every input is complete, 1 otherwise, 128 + the signal's number
@@ -34,7 +34,7 @@ private:
     void PrintReadyLines();
     void Interrupt(int ASignal);
 
-    const TCommandLineOptions &FOptions;
+    const TProcessOptions &FOptions;
     TEffectBatch FBatch;
     Platform::TTerminationSignals FSignals;
     QEventLoop FLoop;

@@ -47,10 +47,10 @@ int PrintVersion()
     return 0;
 }
 
-int PrintCommands(const TCommandLineOptions &AOptions)
+int PrintCommands(const TProcessOptions &AOptions)
 {
-    for (qsizetype i = 0; i < AOptions.Inputs.size(); ++i)
-        PrintLine(stdout, BuildVoiceCommand(AOptions.ToolInput(i), AOptions.Voice()));
+    for (const QString &input : AOptions.Inputs)
+        PrintLine(stdout, BuildVoiceCommand(ToolInput(input), AOptions.Voice.Voice));
     return 0;
 }
 
@@ -72,6 +72,16 @@ void RefuseAny(const QStringList &APaths, QString (*ARefusal)(const QString &))
     }
 }
 
+int Process(const TProcessOptions &AOptions)
+{
+    RefuseAny(AOptions.Inputs, SoundInputRefusal);
+    RefuseAny(AOptions.Outputs, SaveTargetRefusal);
+    SetUpIdentity();
+    // A window or another batch may be running meanwhile.
+    UseOwnWorkFile();
+    return TBatchRunner(AOptions).Run();
+}
+
 int Carry(const TCommandLineOptions &AOptions, const QString &AProgram)
 {
     switch (AOptions.Action) {
@@ -86,24 +96,23 @@ int Carry(const TCommandLineOptions &AOptions, const QString &AProgram)
         return ListVoices();
     case TCommandLineAction::PrintCommand:
         SetUpIdentity();
-        return PrintCommands(AOptions);
+        return PrintCommands(std::get<TProcessOptions>(AOptions.Options));
     case TCommandLineAction::Run:
-        RefuseAny(AOptions.Inputs, SoundInputRefusal);
-        RefuseAny(AOptions.Outputs, SaveTargetRefusal);
-        SetUpIdentity();
-        // A window or another batch may be running meanwhile.
-        UseOwnWorkFile();
-        return TBatchRunner(AOptions).Run();
-    case TCommandLineAction::Preview:
-        RefuseAny(AOptions.Inputs, SoundInputRefusal);
-        return TPreviewRun(AOptions).Run();
-    case TCommandLineAction::Record:
-        RefuseAny(AOptions.Outputs, SaveTargetRefusal);
+        return Process(std::get<TProcessOptions>(AOptions.Options));
+    case TCommandLineAction::Preview: {
+        const auto &preview = std::get<TPreviewOptions>(AOptions.Options);
+        RefuseAny({preview.Input}, SoundInputRefusal);
+        return TPreviewRun(preview).Run();
+    }
+    case TCommandLineAction::Record: {
+        const auto &record = std::get<TRecordOptions>(AOptions.Options);
+        RefuseAny({record.Output}, SaveTargetRefusal);
         SetUpIdentity();
         TRecordingPlace::RepairLeftovers();
-        return TRecordingRun(AOptions).Run();
+        return TRecordingRun(record).Run();
+    }
     case TCommandLineAction::Live:
-        return RunLiveMode(AOptions);
+        return RunLiveMode(std::get<TLiveOptions>(AOptions.Options));
     }
     return ExitFailure;
 }

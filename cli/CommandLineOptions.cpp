@@ -1,316 +1,42 @@
 #include "cli/CommandLineOptions.h"
 
-#include "audio/LiveEffects.h"
-#include "effects/BatchTargets.h"
-#include "effects/EffectPresets.h"
-#include "effects/VoiceFile.h"
-#include "effects/VoiceStore.h"
-#include "identity/AppIdentity.h"
-#include "platform/ExecutableFolder.h"
-
-#include <QCommandLineParser>
-#include <QDir>
-#include <QFileInfo>
-#include <QThread>
-
-namespace {
-
-QString Message(const char *AText, const QString &AArgument)
-{
-    return QString::fromUtf8(AText).arg(AArgument);
-}
-
-[[noreturn]] void Refuse(const QString &AMessage)
-{
-    throw ECommandLineError(AMessage.toStdString());
-}
-
-// The saved file's format by its name: "wav" or "mp3", empty for anything else.
-QString FormatOfFile(const QString &APath)
-{
-    const QString suffix = QFileInfo(APath).suffix().toLower();
-    return suffix == QLatin1String("wav") || suffix == QLatin1String("mp3") ? suffix : QString();
-}
-
-} // namespace
-
 TCommandLineOptions TCommandLineOptions::Parse(const QStringList &AArguments)
 {
-    QCommandLineParser parser;
-    const QCommandLineOption effect(QStringList{QStringLiteral("e"), QStringLiteral("effect")}, QString(),
-                                    QStringLiteral("name"));
-    const QCommandLineOption rate(QStringList{QStringLiteral("r"), QStringLiteral("rate")}, QString(),
-                                  QStringLiteral("n"));
-    const QCommandLineOption tempo(QStringList{QStringLiteral("t"), QStringLiteral("tempo")}, QString(),
-                                   QStringLiteral("n"));
-    const QCommandLineOption output(QStringList{QStringLiteral("o"), QStringLiteral("output")}, QString(),
-                                    QStringLiteral("path"));
-    const QCommandLineOption format(QStringList{QStringLiteral("f"), QStringLiteral("format")}, QString(),
-                                    QStringLiteral("fmt"));
-    const QCommandLineOption printCommand(QStringLiteral("print-command"));
-    const QCommandLineOption jobs(QStringList{QStringLiteral("j"), QStringLiteral("jobs")}, QString(),
-                                  QStringLiteral("n"));
-    const QCommandLineOption preview(QStringLiteral("preview"));
-    const QCommandLineOption listEffects(QStringLiteral("list-effects"));
-    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    const QCommandLineOption version(QStringList{QStringLiteral("V"), QStringLiteral("version")});
-    const QCommandLineOption record(QStringLiteral("record"), QString(), QStringLiteral("seconds"));
-    const QCommandLineOption device(QStringLiteral("device"), QString(), QStringLiteral("name"));
-    const QCommandLineOption live(QStringLiteral("live"));
-    const QCommandLineOption input(QStringLiteral("input"), QString(), QStringLiteral("source"));
-    const QCommandLineOption to(QStringLiteral("to"), QString(), QStringLiteral("target"));
-    const QCommandLineOption alsoSpeakers(QStringLiteral("also-speakers"));
-    const QCommandLineOption pitch(QStringLiteral("pitch"), QString(), QStringLiteral("semitones"));
-    const QCommandLineOption formant(QStringLiteral("formant"), QString(), QStringLiteral("keep|shift"));
-    const QCommandLineOption denoise(QStringLiteral("denoise"), QString(), QStringLiteral("level"));
-    const QCommandLineOption gain(QStringLiteral("gain"), QString(), QStringLiteral("db"));
-    const QCommandLineOption voice(QStringLiteral("voice"), QString(), QStringLiteral("name"));
-    const QCommandLineOption listVoices(QStringLiteral("list-voices"));
-    parser.addOptions({effect,  rate,    tempo,   output, format, printCommand, listEffects, help,
-                       version, jobs,    preview, record, device, live,         input,       to,
-                       pitch,   formant, denoise, gain,   voice,  listVoices,   alsoSpeakers});
-    // The parser wants a program name in front.
-    if (!parser.parse(QStringList{QStringLiteral("tonara")} + AArguments))
-        Refuse(parser.errorText());
+    const TCommandLineArguments arguments(AArguments);
+    // The first of these that is given is the action; any other option is ignored then.
+    const std::pair<const char *, TCommandLineAction> plain[] = {
+        {"help", TCommandLineAction::Help},
+        {"version", TCommandLineAction::Version},
+        {"list-effects", TCommandLineAction::ListEffects},
+        {"list-voices", TCommandLineAction::ListVoices},
+    };
+    for (const auto &[option, action] : plain)
+        if (arguments.IsSet(QLatin1String(option)))
+            return {action, {}};
+    if (arguments.IsSet(QStringLiteral("record")))
+        return {TCommandLineAction::Record, TRecordOptions::Parse(arguments)};
+    if (arguments.IsSet(QStringLiteral("device")))
+        RefuseCommandLine(QStringLiteral("--device goes with --record only."));
 
-    TCommandLineOptions options;
-    if (parser.isSet(help)) {
-        options.Action = TCommandLineAction::Help;
-        return options;
-    }
-    if (parser.isSet(version)) {
-        options.Action = TCommandLineAction::Version;
-        return options;
-    }
-    if (parser.isSet(listEffects)) {
-        options.Action = TCommandLineAction::ListEffects;
-        return options;
-    }
-    if (parser.isSet(listVoices)) {
-        options.Action = TCommandLineAction::ListVoices;
-        return options;
-    }
-
-    if (parser.isSet(record)) {
-        for (const QCommandLineOption &other :
-             {effect, rate, tempo, format, printCommand, pitch, formant, denoise, gain, voice})
-            if (parser.isSet(other))
-                Refuse(Message("--%1 does not go with --record.", other.names().constLast()));
-        if (!parser.positionalArguments().isEmpty())
-            Refuse(QStringLiteral("--record takes no input files."));
-        options.DeviceName = parser.value(device);
-        options.ParseRecord(parser.value(record), parser.value(output));
-        return options;
-    }
-    if (parser.isSet(device))
-        Refuse(QStringLiteral("--device goes with --record only."));
-    const QList<QCommandLineOption> stageOptions{pitch, formant, denoise, gain};
-    if (parser.isSet(voice)) {
-        for (const QCommandLineOption &other : QList<QCommandLineOption>{effect, rate, tempo} + stageOptions)
-            if (parser.isSet(other))
-                Refuse(Message("--%1 does not go with --voice: the voice holds its own settings.",
-                               other.names().constLast()));
-        options.ParseVoice(parser.value(voice));
-    } else {
-        const bool anyStage =
-            std::any_of(stageOptions.begin(), stageOptions.end(),
-                        [&parser](const QCommandLineOption &AOption) { return parser.isSet(AOption); });
-        if (!parser.isSet(effect) && !anyStage)
-            Refuse(QStringLiteral("No effect given: name one with --effect (see --list-effects), or a voice with "
-                                  "--voice, --pitch, --denoise or --gain."));
-        if (parser.isSet(effect))
-            options.EffectItem = ParseEffect(parser.value(effect));
-        const bool custom = options.EffectItem == QLatin1String(CustomEffectItem);
-        if (!custom && (parser.isSet(rate) || parser.isSet(tempo)))
-            Refuse(Message("--rate and --tempo apply only to the effect \"%1\".", QLatin1String(CustomEffectItem)));
-        if (parser.isSet(formant) && !parser.isSet(pitch))
-            Refuse(QStringLiteral("--formant goes with --pitch."));
-        TVoice values = options.Voice();
-        for (const QCommandLineOption &option : QList<QCommandLineOption>{rate, tempo} + stageOptions)
-            if (parser.isSet(option))
-                SetValue(values, option.names().constLast(), parser.value(option));
-        options.RatePosition = values.RatePosition;
-        options.TempoPosition = values.TempoPosition;
-        options.Stages = values.Stages;
-    }
-
-    if (parser.isSet(jobs))
-        options.Jobs = ParseJobs(parser.value(jobs));
-
-    options.Inputs = parser.positionalArguments();
-    if (parser.isSet(live)) {
-        for (const QCommandLineOption &other : {output, format, printCommand, preview, jobs})
-            if (parser.isSet(other))
-                Refuse(Message("--%1 does not go with --live.", other.names().constLast()));
-        if (!options.Inputs.isEmpty())
-            Refuse(QStringLiteral("--live takes no input files: it runs until Ctrl+C."));
-        if (!options.EffectItem.isEmpty() && !RunsLive(options.EffectItem))
-            Refuse(
-                Message("\"%1\" needs the whole sound before it gives any: it cannot run live.", options.EffectItem));
-        options.Action = TCommandLineAction::Live;
-        options.LiveInput = parser.value(input);
-        options.LiveToMicrophone = parser.isSet(to) && ParseLiveTarget(parser.value(to));
-        options.LiveAlsoToSpeakers = parser.isSet(alsoSpeakers);
-        if (options.LiveAlsoToSpeakers && !options.LiveToMicrophone)
-            Refuse(QStringLiteral("--also-speakers goes with --to mic."));
-        return options;
-    }
-    if (parser.isSet(input) || parser.isSet(to) || parser.isSet(alsoSpeakers))
-        Refuse(QStringLiteral("--input, --to and --also-speakers apply only to --live."));
-    if (options.Inputs.isEmpty())
-        Refuse(QStringLiteral("No input file given."));
-    for (const QString &input : std::as_const(options.Inputs))
+    // Every other action applies a voice; its checks, and those of --jobs,
+    // come before the action's own.
+    const TVoiceOptions voice = TVoiceOptions::Parse(arguments);
+    const int jobs = TProcessOptions::ParseJobs(arguments);
+    if (arguments.IsSet(QStringLiteral("live")))
+        return {TCommandLineAction::Live, TLiveOptions::Parse(arguments, voice)};
+    if (arguments.IsAnySet({QStringLiteral("input"), QStringLiteral("to"), QStringLiteral("also-speakers")}))
+        RefuseCommandLine(QStringLiteral("--input, --to and --also-speakers apply only to --live."));
+    const QStringList inputs = arguments.Inputs();
+    if (inputs.isEmpty())
+        RefuseCommandLine(QStringLiteral("No input file given."));
+    for (const QString &input : inputs)
         if (input.isEmpty())
-            Refuse(QStringLiteral("An input file name is empty."));
-    options.Action = parser.isSet(printCommand) ? TCommandLineAction::PrintCommand : TCommandLineAction::Run;
-    if (parser.isSet(preview)) {
-        if (parser.isSet(output) || parser.isSet(format) || parser.isSet(printCommand))
-            Refuse(QStringLiteral("--preview saves nothing: it takes no --output, --format or --print-command."));
-        if (options.Inputs.size() > 1)
-            Refuse(QStringLiteral("--preview plays one INPUT."));
-        options.Action = TCommandLineAction::Preview;
-        return options;
-    }
-
-    if (parser.isSet(format) && !parser.isSet(output))
-        Refuse(QStringLiteral("--format applies only to an --output folder."));
-    if (parser.isSet(output))
-        options.ResolveOutputs(parser.value(output), parser.value(format));
-    return options;
-}
-
-bool TCommandLineOptions::ParseLiveTarget(const QString &AText)
-{
-    if (AText.compare(QLatin1String("mic"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (AText.compare(QLatin1String("speakers"), Qt::CaseInsensitive) == 0)
-        return false;
-    Refuse(Message("--to must be speakers or mic, not \"%1\".", AText));
-}
-
-QString TCommandLineOptions::ToolInput(qsizetype AIndex) const
-{
-    return QFileInfo(Inputs.at(AIndex)).absoluteFilePath();
-}
-
-QString TCommandLineOptions::ParseEffect(const QString &AName)
-{
-    // The list's spelling is what the window shows; letter case is forgiven here.
-    for (const TEffectPreset &preset : EffectPresets())
-        if (AName.compare(QString::fromUtf8(preset.Item), Qt::CaseInsensitive) == 0)
-            return QString::fromUtf8(preset.Item);
-    Refuse(Message("Unknown effect \"%1\" (see --list-effects).", AName));
-}
-
-void TCommandLineOptions::SetValue(TVoice &AVoice, const QString &AKey, const QString &AText)
-{
-    try {
-        SetVoiceValue(AVoice, AKey, AText, QStringLiteral("--") + AKey);
-    } catch (const EVoiceError &error) {
-        Refuse(QString::fromUtf8(error.what()));
-    }
-}
-
-void TCommandLineOptions::ParseVoice(const QString &AText)
-{
-    // A saved voice by its name first; any other text is a voice file's path.
-    TVoice voice;
-    try {
-        // The store's folder is named after the product, as the executable's version block says.
-        if (AppProductName.isEmpty())
-            ReadAppIdentity(Platform::ExecutablePath());
-        const TVoiceStore store;
-        if (store.Contains(AText)) {
-            voice = store.Load(AText);
-            VoiceName = AText;
-        } else if (QFileInfo(AText).isFile()) {
-            voice = VoiceFile::Read(AText);
-            VoiceName = QFileInfo(AText).completeBaseName();
-        } else {
-            Refuse(
-                Message("There is no saved voice \"%1\" and no voice file of that name (see --list-voices).", AText));
-        }
-    } catch (const ECommandLineError &) {
-        throw;
-    } catch (const std::exception &error) {
-        Refuse(QString::fromUtf8(error.what()));
-    }
-    Stages = voice.Stages;
-    EffectItem = voice.EffectItem;
-    RatePosition = voice.RatePosition;
-    TempoPosition = voice.TempoPosition;
-}
-
-QString TCommandLineOptions::Label() const
-{
-    // A voice's name may hold '/', which no file name can.
-    if (!VoiceName.isEmpty())
-        return QString(VoiceName).replace(QLatin1Char('/'), QLatin1Char('-'));
-    return EffectItem.isEmpty() ? QStringLiteral("Voice") : EffectItem;
-}
-
-int TCommandLineOptions::ParseJobs(const QString &AText)
-{
-    // 0 (every processor) is allowed here, unlike the sliders' positions.
-    constexpr int JobsMaximum = 64;
-    if (AText.trimmed() == QLatin1String("0"))
-        return std::max(1, QThread::idealThreadCount());
-    try {
-        return ParseWholeNumber(QStringLiteral("--jobs"), AText, 1, JobsMaximum);
-    } catch (const EVoiceError &error) {
-        Refuse(QString::fromUtf8(error.what()));
-    }
-}
-
-void TCommandLineOptions::ResolveOutputs(const QString &AOutput, const QString &AFormat)
-{
-    if (AOutput.isEmpty())
-        Refuse(QStringLiteral("The --output name is empty."));
-    const QFileInfo target(AOutput);
-    if (target.isDir()) {
-        const QString format = AFormat.isEmpty() ? QStringLiteral("wav") : AFormat.toLower();
-        if (format != QLatin1String("wav") && format != QLatin1String("mp3"))
-            Refuse(Message("--format must be wav or mp3, not \"%1\".", AFormat));
-        try {
-            Outputs = BatchTargets(Inputs, Label(), target.absoluteFilePath(), format);
-        } catch (const std::runtime_error &error) {
-            Refuse(QString::fromUtf8(error.what()));
-        }
-        return;
-    }
-    if (AOutput.endsWith(QLatin1Char('/')))
-        Refuse(Message("The output folder \"%1\" does not exist.", AOutput));
-    if (!AFormat.isEmpty())
-        Refuse(QStringLiteral("--format applies only to an --output folder; a file's name ends in .wav or .mp3."));
-    if (FormatOfFile(AOutput).isEmpty())
-        Refuse(Message("The output \"%1\" is neither an existing folder nor a file name ending in .wav or .mp3.",
-                       AOutput));
-    if (Inputs.size() > 1)
-        Refuse(QStringLiteral("Several inputs cannot be saved to one file: give an existing folder as --output."));
-    if (!target.absoluteDir().exists())
-        Refuse(Message("The folder of the output \"%1\" does not exist.", AOutput));
-    if (IsSameFile(AOutput, Inputs.first()))
-        Refuse(Message("The output \"%1\" is the input itself; it would be lost.", AOutput));
-    Outputs.append(target.absoluteFilePath());
-}
-
-void TCommandLineOptions::ParseRecord(const QString &ASeconds, const QString &AOutput)
-{
-    constexpr double MaxSeconds = 24 * 3600;
-    bool ok = false;
-    const double seconds = ASeconds.toDouble(&ok);
-    if (!ok || !(seconds > 0) || seconds > MaxSeconds)
-        Refuse(Message("--record wants a number of seconds above 0 and up to 86400, not \"%1\".", ASeconds));
-    if (AOutput.isEmpty())
-        Refuse(QStringLiteral("--record needs --output FILE.wav: where the recording goes."));
-    const QFileInfo target(AOutput);
-    if (target.suffix().toLower() != QLatin1String("wav") || target.isDir())
-        Refuse(Message("The recording \"%1\" must be a file name ending in .wav.", AOutput));
-    if (!target.absoluteDir().exists())
-        Refuse(Message("The folder of the output \"%1\" does not exist.", AOutput));
-    Action = TCommandLineAction::Record;
-    RecordMs = qint64(seconds * 1000 + 0.5);
-    Outputs = {target.absoluteFilePath()};
+            RefuseCommandLine(QStringLiteral("An input file name is empty."));
+    if (arguments.IsSet(QStringLiteral("preview")))
+        return {TCommandLineAction::Preview, TPreviewOptions::Parse(arguments, voice, inputs)};
+    return {arguments.IsSet(QStringLiteral("print-command")) ? TCommandLineAction::PrintCommand
+                                                             : TCommandLineAction::Run,
+            TProcessOptions::Parse(arguments, voice, jobs, inputs)};
 }
 
 QString TCommandLineOptions::UsageText(const QString &AProgram)

@@ -1,10 +1,14 @@
 #pragma once
 
-#include "effects/Voice.h"
+#include "cli/CommandLineArguments.h"
+#include "cli/LiveOptions.h"
+#include "cli/PreviewOptions.h"
+#include "cli/ProcessOptions.h"
+#include "cli/RecordOptions.h"
 
 #include <QString>
 #include <QStringList>
-#include <stdexcept>
+#include <variant>
 
 // What the command line asks for.
 enum class TCommandLineAction {
@@ -19,57 +23,21 @@ enum class TCommandLineAction {
     Live,         // apply the effect to the microphone live until stopped
 };
 
-// A command line that cannot be carried out; what() is the message for the user.
-class ECommandLineError : public std::runtime_error
+// The action the command line asks for and that action's options, checked by
+// the action's own options class (PrintCommand and Run share TProcessOptions;
+// the listing actions take none). A new action brings its options class, its
+// options' rows in the shared parser's table and its branch in Parse.
+struct TCommandLineOptions
 {
-public:
-    using std::runtime_error::runtime_error;
-};
+    using TActionOptions = std::variant<std::monostate, TProcessOptions, TPreviewOptions, TRecordOptions, TLiveOptions>;
 
-// The arguments of the command-line mode, checked: the effect is one of the
-// list's items, the slider positions are in range and each input has the file
-// its result is saved to.
-class TCommandLineOptions
-{
-public:
     // AArguments without the program name. Raises ECommandLineError for any
     // argument that cannot be carried out, so that nothing runs.
     static TCommandLineOptions Parse(const QStringList &AArguments);
 
-    // Input AIndex as the tool is given it: an absolute path, so that a name
-    // such as "pipe:x.wav" or "a:b.wav" is always read as the file of that name.
-    QString ToolInput(qsizetype AIndex) const;
-
-    // The voice asked for, with its effect.
-    TVoice Voice() const { return {Stages, EffectItem, RatePosition, TempoPosition}; }
-    // What the results are named after: the voice's name, else the effect's,
-    // else "Voice".
-    QString Label() const;
-
     // The help text, AProgram as the name the user typed.
     static QString UsageText(const QString &AProgram);
 
-    TCommandLineAction Action = TCommandLineAction::Run;
-    QString EffectItem;              // exactly as the effect list spells it; empty: the voice's stages alone
-    int RatePosition = RatePositionAtStart; // Rate slider, used by "Custom" only
-    int TempoPosition = TempoPositionAtStart; // Tempo slider, used by "Custom" only
-    TVoiceStages Stages;             // --pitch, --formant, --denoise, --gain, or those of --voice
-    QString VoiceName;               // --voice: the saved voice's name or the file's base name
-    int Jobs = 1;                    // inputs run at once
-    QStringList Inputs;              // as given
-    QStringList Outputs;             // absolute path per input, or empty when nothing is saved
-    qint64 RecordMs = 0;             // --record: how long
-    QString DeviceName;              // --record: the input by name; empty for the default
-    QString LiveInput;               // --live: the sound server's source; empty for its default
-    bool LiveToMicrophone = false;   // --live: to "Tonara Microphone" instead of the speakers
-    bool LiveAlsoToSpeakers = false; // --live --to mic: the speakers as well
-
-private:
-    static QString ParseEffect(const QString &AName);
-    void ParseVoice(const QString &AText);
-    static void SetValue(TVoice &AVoice, const QString &AKey, const QString &AText);
-    static int ParseJobs(const QString &AText);
-    void ResolveOutputs(const QString &AOutput, const QString &AFormat);
-    void ParseRecord(const QString &ASeconds, const QString &AOutput);
-    static bool ParseLiveTarget(const QString &AText);
+    TCommandLineAction Action = TCommandLineAction::Help;
+    TActionOptions Options;
 };

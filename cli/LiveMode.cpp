@@ -3,8 +3,8 @@
 #include "audio/LiveSession.h"
 #include "audio/PulseClient.h"
 #include "audio/VirtualMicrophone.h"
-#include "cli/CommandLineOptions.h"
 #include "cli/ConsoleText.h"
+#include "cli/LiveOptions.h"
 #include "platform/TerminationSignals.h"
 
 #include <QEventLoop>
@@ -16,7 +16,7 @@ constexpr int ExitAfterSignal = 128;
 
 } // namespace
 
-int RunLiveMode(const TCommandLineOptions &AOptions)
+int RunLiveMode(const TLiveOptions &AOptions)
 {
     // A killed Tonara's microphone goes first, on the connection the session
     // then uses: a server that does not answer costs one wait, and says so.
@@ -31,17 +31,14 @@ int RunLiveMode(const TCommandLineOptions &AOptions)
         loop.exit(ExitFailure);
     });
     TLiveSettings settings;
-    settings.Input = AOptions.LiveInput;
-    settings.Effect = AOptions.EffectItem;
-    settings.RatePosition = AOptions.RatePosition;
-    settings.TempoPosition = AOptions.TempoPosition;
-    settings.Stages = AOptions.Stages;
-    settings.ToMicrophone = AOptions.LiveToMicrophone;
-    settings.AlsoToSpeakers = AOptions.LiveAlsoToSpeakers;
+    settings.Input = AOptions.Input;
+    settings.Voice = AOptions.Voice.Voice;
+    settings.ToMicrophone = AOptions.ToMicrophone;
+    settings.AlsoToSpeakers = AOptions.AlsoToSpeakers;
     // Raises with the message for the user; nothing was changed then.
     session.Start(settings);
     PrintLine(stdout, QStringLiteral("Live: %1 from \"%2\" to %3. Ctrl+C stops.")
-                          .arg(AOptions.Label(), session.Input(),
+                          .arg(AOptions.Voice.Label(), session.Input(),
                                settings.ToMicrophone ? QStringLiteral("\"Tonara Microphone\"")
                                                      : QStringLiteral("the speakers")));
     const int code = loop.exec();

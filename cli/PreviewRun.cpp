@@ -1,6 +1,7 @@
 #include "cli/PreviewRun.h"
 
 #include "cli/ConsoleText.h"
+#include "cli/ProcessOptions.h"
 
 #include <QTimer>
 
@@ -11,7 +12,8 @@ constexpr int ExitAfterSignal = 128;
 
 } // namespace
 
-TPreviewRun::TPreviewRun(const TCommandLineOptions &AOptions) : FOptions(AOptions)
+TPreviewRun::TPreviewRun(const TPreviewOptions &AOptions)
+    : FOptions(AOptions)
 {
     QObject::connect(&FPlayer, &TPreviewPlayer::Finished, &FLoop, [this] { FLoop.exit(0); });
     QObject::connect(&FPlayer, &TPreviewPlayer::Failed, &FLoop, [this](const QString &AReason) {
@@ -26,10 +28,7 @@ TPreviewRun::TPreviewRun(const TCommandLineOptions &AOptions) : FOptions(AOption
 
 int TPreviewRun::Run()
 {
-    QTimer::singleShot(0, &FLoop, [this] {
-        FPlayer.Start(FOptions.ToolInput(0),
-                      {FOptions.EffectItem, FOptions.RatePosition, FOptions.TempoPosition, FOptions.Stages});
-    });
+    QTimer::singleShot(0, &FLoop, [this] { FPlayer.Start(ToolInput(FOptions.Input), FOptions.Voice.Voice); });
     const int status = FLoop.exec();
     FPlayer.Stop();
     return status;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/PreviewPlayer.h"
-#include "cli/CommandLineOptions.h"
+#include "cli/PreviewOptions.h"
 #include "platform/TerminationSignals.h"
 
 #include <QEventLoop>
@@ -11,14 +11,14 @@
 class TPreviewRun
 {
 public:
-    explicit TPreviewRun(const TCommandLineOptions &AOptions);
+    explicit TPreviewRun(const TPreviewOptions &AOptions);
 
     // Returns 0 at the input's end, 1 when it cannot be played, 128 + the
     // signal's number when a signal stopped it.
     int Run();
 
 private:
-    const TCommandLineOptions &FOptions;
+    const TPreviewOptions &FOptions;
     TPreviewPlayer FPlayer;
     Platform::TTerminationSignals FSignals;
     QEventLoop FLoop;

@@ -12,7 +12,7 @@ constexpr int ExitFailure = 1;
 
 } // namespace
 
-TRecordingRun::TRecordingRun(const TCommandLineOptions &AOptions)
+TRecordingRun::TRecordingRun(const TRecordOptions &AOptions)
     : FOptions(AOptions)
 {}
 
@@ -26,8 +26,8 @@ int TRecordingRun::Run()
         PrintLine(stderr, QStringLiteral("Error: ") + QString::fromStdString(error.what()));
         return ExitFailure;
     }
-    recorder.SetLengthLimitMs(FOptions.RecordMs);
-    if (!recorder.Start(input, FOptions.Outputs.constFirst(), true)) {
+    recorder.SetLengthLimitMs(FOptions.Ms);
+    if (!recorder.Start(input, FOptions.Output, true)) {
         PrintLine(stderr, QStringLiteral("Error: ") + recorder.ErrorText());
         return ExitFailure;
     }

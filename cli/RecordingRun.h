@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/CommandLineOptions.h"
+#include "cli/RecordOptions.h"
 #include "platform/TerminationSignals.h"
 
 #include <QEventLoop>
@@ -12,7 +12,7 @@ class TVoiceRecorder;
 class TRecordingRun
 {
 public:
-    explicit TRecordingRun(const TCommandLineOptions &AOptions);
+    explicit TRecordingRun(const TRecordOptions &AOptions);
 
     // 0 when the recording was made (also when a signal ended it early), 1 when
     // it could not start or broke off.
@@ -21,7 +21,7 @@ public:
 private:
     int Report(const TVoiceRecorder &ARecorder);
 
-    const TCommandLineOptions &FOptions;
+    const TRecordOptions &FOptions;
     Platform::TTerminationSignals FSignals;
     QEventLoop FLoop;
 };

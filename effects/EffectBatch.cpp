@@ -59,12 +59,9 @@ TEffectBatch::~TEffectBatch()
     RemoveWorkFiles();
 }
 
-void TEffectBatch::SetEffect(const QString &AItem, int ARatePosition, int ATempoPosition, const TVoiceStages &AStages)
+void TEffectBatch::SetVoice(const TVoice &AVoice)
 {
-    FStages = AStages;
-    FEffectItem = AItem;
-    FRatePosition = ARatePosition;
-    FTempoPosition = ATempoPosition;
+    FVoice = AVoice;
 }
 
 void TEffectBatch::SetJobs(int AJobs)
@@ -148,8 +145,7 @@ void TEffectBatch::StartItem(TSlot &ASlot, int AIndex)
     ASlot.Index = AIndex;
     emit ItemStarted(AIndex);
     try {
-        ASlot.Run->Start({FItems.at(AIndex).Input, FEffectItem, FRatePosition, FTempoPosition, ASlot.WorkFile},
-                         FStages);
+        ASlot.Run->Start({FItems.at(AIndex).Input, FVoice, ASlot.WorkFile});
     } catch (const std::exception &error) {
         FinishItem(ASlot, TRunOutcome::Error, QString::fromUtf8(error.what()));
     }

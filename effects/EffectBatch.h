@@ -37,9 +37,8 @@ public:
     // Nothing is reported then.
     ~TEffectBatch() override;
 
-    // The effect as the list names it, with the Custom sliders' positions and
-    // a voice's stages around it.
-    void SetEffect(const QString &AItem, int ARatePosition, int ATempoPosition, const TVoiceStages &AStages = {});
+    // The effect and a voice's stages around it.
+    void SetVoice(const TVoice &AVoice);
     // How many inputs run at once; at least one.
     void SetJobs(int AJobs);
     int Jobs() const { return FJobs; }
@@ -77,10 +76,7 @@ private:
     void FinishItem(TSlot &ASlot, TRunOutcome AOutcome, const QString &AReason);
     void EndWhenIdle();
 
-    QString FEffectItem;
-    int FRatePosition = RatePositionAtStart;
-    int FTempoPosition = TempoPositionAtStart;
-    TVoiceStages FStages;
+    TVoice FVoice;
     int FJobs = 1;
     QString FWorkFileBase;
     QList<TBatchItem> FItems;

@@ -20,7 +20,7 @@ constexpr std::array<TEffectPreset, 14> Presets = {{
     {"Echo (Indoor)", "-filter_complex", "aecho=0.8:0.9:40|50|70:0.4|0.3|0.2", true},
     {"Echo (Mountains)", "-filter_complex", "aecho=0.8:0.9:500|1000:0.2|0.1", true},
     {"Phaser", "-filter_complex", "aphaser=type=t:speed=2:decay=0.6", true},
-    {"Reverse", "-filter_complex", "areverse", true},
+    {"Reverse", "-filter_complex", "areverse", true, true},
     {"Robot", "-filter_complex",
      "afftfilt=real='hypot(re,im)*sin(0)':imag='hypot(re,im)*cos(0)':win_size=512:overlap=0.75", true},
     {"Scary", "-filter_complex", "vibrato=f=4", true},
@@ -33,20 +33,6 @@ constexpr std::array<TEffectPreset, 14> Presets = {{
 
 constexpr double RateFactor = 0.1;
 constexpr double TempoFactor = 0.5;
-
-const TEffectPreset &PresetFor(const QString &AItemText)
-{
-    for (const TEffectPreset &preset : Presets)
-        if (AItemText == QLatin1String(preset.Item))
-            return preset;
-    return Presets[5]; // "Custom"
-}
-
-QString CustomGraph(int ARatePosition, int ATempoPosition)
-{
-    return QStringLiteral("asetrate=44100*") + FormatEffectNumber(RateFactorAt(ARatePosition))
-           + QStringLiteral(",aresample=44100,atempo=") + FormatEffectNumber(TempoFactorAt(ATempoPosition));
-}
 
 // Significant digits ADigits (no trailing zeros) times 10^AExponent, as a plain
 // decimal: "15", 0 gives "1.5"; "1", -1 gives "0.1"; "1", 1 gives "10".
@@ -85,29 +71,6 @@ QString FormatEffectNumber(double AValue)
     return QString::fromStdString(text.substr(0, sign) + PlaceDecimalPoint(digits, exponent));
 }
 
-namespace {
-
-QString GraphOf(const TEffectPreset &APreset, int ARatePosition, int ATempoPosition)
-{
-    return APreset.Graph[0] ? QString::fromUtf8(APreset.Graph) : CustomGraph(ARatePosition, ATempoPosition);
-}
-
-} // namespace
-
-QString EffectGraph(const QString &AItemText, int ARatePosition, int ATempoPosition)
-{
-    return GraphOf(PresetFor(AItemText), ARatePosition, ATempoPosition);
-}
-
-QString BuildEffectCommand(const QString &AInputPath, const QString &AItemText, int ARatePosition, int ATempoPosition,
-                           const QString &AOutputPath)
-{
-    const TEffectPreset &preset = PresetFor(AItemText);
-    const QString graph = GraphOf(preset, ARatePosition, ATempoPosition);
-    return FilterCommand(AInputPath, QLatin1String(preset.Option),
-                         preset.Quoted ? Platform::QuoteArgument(graph) : graph, AOutputPath);
-}
-
 QString FilterCommand(const QString &AInputPath, const QString &AOption, const QString &AGraphArgument,
                       const QString &AOutputPath)
 {
@@ -117,19 +80,6 @@ QString FilterCommand(const QString &AInputPath, const QString &AOption, const Q
     return QLatin1String(ExternalToolProgram) + QStringLiteral(" -i ") + QuoteArgument(AInputPath) + QLatin1Char(' ')
            + AOption + QLatin1Char(' ') + AGraphArgument + QLatin1Char(' ')
            + QuoteArgument(AOutputPath.isEmpty() ? WorkFile() : AOutputPath);
-}
-
-QStringList EffectFilterArguments(const QString &AItemText, int ARatePosition, int ATempoPosition)
-{
-    const TEffectPreset &preset = PresetFor(AItemText);
-    return {QLatin1String(preset.Option), GraphOf(preset, ARatePosition, ATempoPosition)};
-}
-
-double EffectLengthFactor(const QString &AItemText, int ARatePosition, int ATempoPosition)
-{
-    if (PresetFor(AItemText).Graph[0])
-        return 1;
-    return 1 / (RateFactorAt(ARatePosition) * TempoFactorAt(ATempoPosition));
 }
 
 double RateFactorAt(int ARatePosition)

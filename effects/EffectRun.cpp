@@ -29,13 +29,12 @@ TEffectRun::TEffectRun(QObject *AParent)
 
 TEffectRun::~TEffectRun() = default;
 
-void TEffectRun::Start(const TEffectJob &AJob, const TVoiceStages &AStages)
+void TEffectRun::Start(const TEffectJob &AJob)
 {
     const QString source = SourceForRun(AJob.Input, AJob.WorkFile);
     // The tool is not told to replace its output: a result of an earlier run goes first.
     QFile::remove(AJob.WorkFile);
-    const TVoice voice{AStages, AJob.EffectItem, AJob.RatePosition, AJob.TempoPosition};
-    FRunner->SetCommandLine(BuildVoiceCommand(source, voice, AJob.WorkFile));
+    FRunner->SetCommandLine(BuildVoiceCommand(source, AJob.Voice, AJob.WorkFile));
     FRunner->Execute();
     FJob = AJob;
     FAbortRequested = false;
@@ -43,7 +42,7 @@ void TEffectRun::Start(const TEffectJob &AJob, const TVoiceStages &AStages)
     FStartError.clear();
     FReason.clear();
     FProgress.Reset();
-    FProgress.SetLengthFactor(VoiceLengthFactor(voice));
+    FProgress.SetLengthFactor(VoiceLengthFactor(AJob.Voice));
 }
 
 void TEffectRun::Stop()

@@ -11,15 +11,12 @@
 
 class TProcessRunner;
 
-// What one effect run does: the effect AEffectItem (a list item's text, with
-// the Rate and Tempo slider positions that "Custom" uses) applied to Input,
-// written to WorkFile.
+// What one effect run does: Voice (an effect and the stages around it)
+// applied to Input, written to WorkFile.
 struct TEffectJob
 {
     QString Input;
-    QString EffectItem;
-    int RatePosition = 10;
-    int TempoPosition = 2;
+    TVoice Voice;
     QString WorkFile;
 };
 
@@ -44,9 +41,7 @@ public:
     // input is the work file itself, a copy of it is read instead. Raises
     // std::exception when the run cannot be started (the copy failed, the
     // runner refused); nothing is reported then and the run is not running.
-    // AStages: a voice's stages around the effect (an empty EffectItem: the
-    // stages alone).
-    void Start(const TEffectJob &AJob, const TVoiceStages &AStages = {});
+    void Start(const TEffectJob &AJob);
 
     // Asks the run to end; returns at once. Finished follows: "Aborted" when
     // the tool had written sound, "Error" when it had not.

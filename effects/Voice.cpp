@@ -44,15 +44,15 @@ double ParseGain(const QString &AName, const QString &AText)
     return value;
 }
 
-QString ParseEffectItem(const QString &AText)
+TEffectChoice ParseEffect(const QString &AText, const TEffectChoice &AChoice)
 {
     if (AText.isEmpty())
-        return QString();
-    // The list's spelling is what the window shows; letter case is forgiven here.
-    for (const TEffectPreset &preset : EffectPresets())
-        if (AText.compare(QString::fromUtf8(preset.Item), Qt::CaseInsensitive) == 0)
-            return QString::fromUtf8(preset.Item);
-    Refuse(QStringLiteral("Unknown effect \"%1\" (see --list-effects).").arg(AText));
+        return TEffectChoice();
+    try {
+        return TEffectChoice(AText, AChoice.RatePosition(), AChoice.TempoPosition());
+    } catch (const EEffectChoiceError &error) {
+        throw EVoiceError(error.what());
+    }
 }
 
 } // namespace
@@ -90,11 +90,13 @@ void SetVoiceValue(TVoice &AVoice, const QString &AKey, const QString &AText, co
     else if (AKey == QLatin1String("gain"))
         AVoice.Stages.GainDb = ParseGain(AName, AText);
     else if (AKey == QLatin1String("effect"))
-        AVoice.EffectItem = ParseEffectItem(AText);
+        AVoice.Effect = ParseEffect(AText, AVoice.Effect);
     else if (AKey == QLatin1String("rate"))
-        AVoice.RatePosition = ParseWholeNumber(AName, AText, 1, RateMaximum);
+        AVoice.Effect =
+            AVoice.Effect.WithPositions(ParseWholeNumber(AName, AText, 1, RateMaximum), AVoice.Effect.TempoPosition());
     else if (AKey == QLatin1String("tempo"))
-        AVoice.TempoPosition = ParseWholeNumber(AName, AText, 1, TempoMaximum);
+        AVoice.Effect =
+            AVoice.Effect.WithPositions(AVoice.Effect.RatePosition(), ParseWholeNumber(AName, AText, 1, TempoMaximum));
     else
         Refuse(QStringLiteral("Unknown setting \"%1\".").arg(AKey));
 }

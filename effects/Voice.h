@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effects/EffectPresets.h"
+#include "effects/EffectChoice.h"
 
 #include <QString>
 #include <stdexcept>
@@ -27,16 +27,13 @@ struct TVoiceStages
     bool operator==(const TVoiceStages &) const = default;
 };
 
-// A whole voice: its stages and, optionally, one of the fourteen effects
-// (an empty EffectItem: none) with the slider positions "Custom" uses.
+// A whole voice: its stages and, optionally, one of the fourteen effects.
 struct TVoice
 {
     TVoiceStages Stages;
-    QString EffectItem;
-    int RatePosition = RatePositionAtStart;
-    int TempoPosition = TempoPositionAtStart;
+    TEffectChoice Effect;
 
-    bool HasEffect() const { return !EffectItem.isEmpty(); }
+    bool HasEffect() const { return Effect.IsSet(); }
     bool operator==(const TVoice &) const = default;
 };
 

@@ -44,9 +44,10 @@ QByteArray Text(const TVoice &AVoice)
     text += QStringLiteral("formant=") + FormantText(stages.Formant) + QLatin1Char('\n');
     text += QStringLiteral("denoise=") + DenoiseText(stages.Denoise) + QLatin1Char('\n');
     text += QStringLiteral("gain=") + FormatEffectNumber(stages.GainDb) + QLatin1Char('\n');
-    text += QStringLiteral("effect=") + AVoice.EffectItem + QLatin1Char('\n');
-    if (AVoice.EffectItem == QLatin1String(CustomEffectItem))
-        text += QStringLiteral("rate=%1\ntempo=%2\n").arg(AVoice.RatePosition).arg(AVoice.TempoPosition);
+    text += QStringLiteral("effect=") + AVoice.Effect.Item() + QLatin1Char('\n');
+    if (AVoice.Effect.IsCustom())
+        text +=
+            QStringLiteral("rate=%1\ntempo=%2\n").arg(AVoice.Effect.RatePosition()).arg(AVoice.Effect.TempoPosition());
     return text.toUtf8();
 }
 
@@ -74,8 +75,7 @@ TVoice Parse(const QByteArray &AText)
             Refuse(where + QString::fromUtf8(error.what()));
         }
     }
-    if ((seen.contains(QStringLiteral("rate")) || seen.contains(QStringLiteral("tempo")))
-        && voice.EffectItem != QLatin1String(CustomEffectItem))
+    if ((seen.contains(QStringLiteral("rate")) || seen.contains(QStringLiteral("tempo"))) && !voice.Effect.IsCustom())
         Refuse(QStringLiteral("rate and tempo apply only to the effect \"%1\".").arg(QLatin1String(CustomEffectItem)));
     return voice;
 }

@@ -45,14 +45,14 @@ QString VoiceGraph(const TVoice &AVoice, TVoiceUse AUse)
 {
     const TVoiceStages &stages = AVoice.Stages;
     if (stages.IsEmpty() && AVoice.HasEffect())
-        return EffectGraph(AVoice.EffectItem, AVoice.RatePosition, AVoice.TempoPosition);
+        return AVoice.Effect.Graph();
     QStringList chain;
     if (stages.Denoise != TDenoise::Off)
         chain << DenoiseGraph(stages.Denoise);
     if (stages.PitchSemitones != 0)
         chain << PitchGraph(stages.PitchSemitones, stages.Formant, AUse);
     if (AVoice.HasEffect())
-        chain << EffectGraph(AVoice.EffectItem, AVoice.RatePosition, AVoice.TempoPosition);
+        chain << AVoice.Effect.Graph();
     if (stages.GainDb != 0)
         chain << QStringLiteral("volume=") + FormatEffectNumber(stages.GainDb) + QStringLiteral("dB");
     return chain.isEmpty() ? QStringLiteral("anull") : chain.join(QLatin1Char(','));
@@ -61,17 +61,15 @@ QString VoiceGraph(const TVoice &AVoice, TVoiceUse AUse)
 QStringList VoiceFilterArguments(const TVoice &AVoice)
 {
     if (AVoice.Stages.IsEmpty() && AVoice.HasEffect())
-        return EffectFilterArguments(AVoice.EffectItem, AVoice.RatePosition, AVoice.TempoPosition);
-    const QString option =
-        AVoice.HasEffect() ? EffectFilterArguments(AVoice.EffectItem, AVoice.RatePosition, AVoice.TempoPosition).constFirst() : QStringLiteral("-af");
-    return {option, VoiceGraph(AVoice)};
+        return AVoice.Effect.FilterArguments();
+    // The effect's own option; "-af" without one.
+    return {AVoice.Effect.FilterArguments().constFirst(), VoiceGraph(AVoice)};
 }
 
 QString BuildVoiceCommand(const QString &AInputPath, const TVoice &AVoice, const QString &AOutputPath)
 {
     if (AVoice.Stages.IsEmpty() && AVoice.HasEffect())
-        return BuildEffectCommand(AInputPath, AVoice.EffectItem, AVoice.RatePosition, AVoice.TempoPosition,
-                                  AOutputPath);
+        return AVoice.Effect.Command(AInputPath, AOutputPath);
     // The graph always goes in double quotes: the stages' labels and the
     // effects' own quotes and blanks survive the split.
     const QStringList filter = VoiceFilterArguments(AVoice);
@@ -80,5 +78,5 @@ QString BuildVoiceCommand(const QString &AInputPath, const TVoice &AVoice, const
 
 double VoiceLengthFactor(const TVoice &AVoice)
 {
-    return AVoice.HasEffect() ? EffectLengthFactor(AVoice.EffectItem, AVoice.RatePosition, AVoice.TempoPosition) : 1;
+    return AVoice.Effect.LengthFactor();
 }

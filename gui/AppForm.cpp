@@ -487,7 +487,7 @@ void TAppForm::ProcessAllFiles1Click()
     // The batch owns the Play button from here on; a playback left running
     // would outlive it and bring "Play" back in its middle.
     MediaPlayer1->Close();
-    FProcessAll->Start(FUi->ComboBox1->currentText(), FUi->TrackBar1->value(), FUi->TrackBar2->value(), WorkFile());
+    FProcessAll->Start(ChosenEffect(FUi->ComboBox1, FUi->TrackBar1, FUi->TrackBar2), WorkFile());
 }
 
 void TAppForm::StartRun(QTreeWidgetItem *AItem)
@@ -499,12 +499,12 @@ void TAppForm::StartRun(QTreeWidgetItem *AItem)
     FUi->ButtonSave->setEnabled(false);
     MediaPlayer1->Close(); // lets go of the previous result before it is deleted
     try {
-        FPlayRun->Start({AItem->text(0), FUi->ComboBox1->currentText(), FUi->TrackBar1->value(),
-                         FUi->TrackBar2->value(), WorkFile()});
+        const TEffectChoice effect = ChosenEffect(FUi->ComboBox1, FUi->TrackBar1, FUi->TrackBar2);
+        FPlayRun->Start({AItem->text(0), {{}, effect}, WorkFile()});
         // From here on the run is this item's, whatever gets selected meanwhile.
         FProcessedItem = AItem;
         FRunInput = AItem->text(0);
-        FRunEffect = FUi->ComboBox1->currentText();
+        FRunEffect = effect.Item();
         ShowProgress(TStatusProgressDelegate::Indeterminate);
     } catch (const std::exception &) {
         // The caption stays "Stop": one press brings "Play" back.

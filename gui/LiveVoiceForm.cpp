@@ -159,9 +159,7 @@ void TLiveVoiceForm::Start()
 {
     TLiveSettings settings;
     settings.Input = FUi->ComboBoxInput->currentData().toString();
-    settings.Effect = FUi->ComboBoxEffect->currentText();
-    settings.RatePosition = FUi->TrackBarRate->value();
-    settings.TempoPosition = FUi->TrackBarTempo->value();
+    settings.Voice.Effect = ChosenEffect(FUi->ComboBoxEffect, FUi->TrackBarRate, FUi->TrackBarTempo);
     settings.ToMicrophone = FUi->ComboBoxOutput->currentIndex() == MicrophoneOutput;
     settings.VolumePercent = FUi->TrackBarVolume->value();
     settings.AlsoToSpeakers = FUi->CheckBoxAlsoSpeakers->isChecked();
@@ -205,8 +203,7 @@ void TLiveVoiceForm::EffectChanged()
     if (!IsLive())
         return;
     try {
-        FSession->SetEffect(FUi->ComboBoxEffect->currentText(), FUi->TrackBarRate->value(),
-                            FUi->TrackBarTempo->value());
+        FSession->SetEffect(ChosenEffect(FUi->ComboBoxEffect, FUi->TrackBarRate, FUi->TrackBarTempo));
     } catch (const std::exception &error) {
         TUserDialogs::ShowMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"), TUserDialogs::IconError);
     }

@@ -1,5 +1,6 @@
 #include "gui/PreviewControl.h"
 
+#include "gui/CustomSliders.h"
 #include "gui/UserDialogs.h"
 
 #include <QComboBox>
@@ -61,13 +62,13 @@ void TPreviewControl::ButtonClick()
     }
     const QList<QTreeWidgetItem *> selected = FList->selectedItems();
     const QTreeWidgetItem *item = selected.isEmpty() ? FList->topLevelItem(0) : selected.constFirst();
-    FPlayer.Start(item->text(0), ChosenEffect());
+    FPlayer.Start(item->text(0), ChosenVoice());
     ShowState();
 }
 
 void TPreviewControl::SettingsChanged()
 {
-    FPlayer.SwitchEffect(ChosenEffect());
+    FPlayer.SwitchEffect(ChosenVoice());
     ShowState();
 }
 
@@ -84,7 +85,7 @@ void TPreviewControl::ShowFailure()
     TUserDialogs::ShowMessage(QStringLiteral("Operation Failed!"), QStringLiteral("Error"), TUserDialogs::IconError);
 }
 
-TPreviewEffect TPreviewControl::ChosenEffect() const
+TVoice TPreviewControl::ChosenVoice() const
 {
-    return {FEffects->currentText(), FRate->value(), FTempo->value()};
+    return {{}, ChosenEffect(FEffects, FRate, FTempo)};
 }

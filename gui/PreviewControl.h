@@ -30,7 +30,7 @@ private:
     void SettingsChanged();
     void ShowState();
     void ShowFailure();
-    TPreviewEffect ChosenEffect() const;
+    TVoice ChosenVoice() const;
 
     QPushButton *FButton;
     QComboBox *FEffects;

@@ -73,18 +73,17 @@ void TProcessAll::Stop()
     FBatch->Stop();
 }
 
-void TProcessAll::Start(const QString &AEffectItem, int ARatePosition, int ATempoPosition,
-                        const QString &AWorkFileBase)
+void TProcessAll::Start(const TEffectChoice &AEffect, const QString &AWorkFileBase)
 {
     if (FBatch->IsRunning() || FList->topLevelItemCount() == 0)
         return;
     QStringList targets;
-    if (!AskTargets(AEffectItem, targets))
+    if (!AskTargets(AEffect.Item(), targets))
         return;
     QList<TBatchItem> items;
     for (int i = 0; i < FList->topLevelItemCount(); ++i)
         items.append({FList->topLevelItem(i)->text(0), targets.at(i)});
-    FBatch->SetEffect(AEffectItem, ARatePosition, ATempoPosition);
+    FBatch->SetVoice({{}, AEffect});
     FBatch->SetWorkFileBase(AWorkFileBase);
     FCompleted = 0;
     FFailed.clear();

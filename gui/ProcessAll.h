@@ -1,5 +1,6 @@
 #pragma once
 
+#include "effects/EffectChoice.h"
 #include "effects/RunOutcome.h"
 
 #include <QObject>
@@ -23,9 +24,9 @@ public:
     // A batch under way is stopped; results already saved stay.
     ~TProcessAll() override;
 
-    // Asks, then starts; returns at once. AWorkFileBase: the work files are
-    // new files beside it.
-    void Start(const QString &AEffectItem, int ARatePosition, int ATempoPosition, const QString &AWorkFileBase);
+    // Asks, then starts AEffect; returns at once. AWorkFileBase: the work files
+    // are new files beside it.
+    void Start(const TEffectChoice &AEffect, const QString &AWorkFileBase);
     void Stop();
     bool IsRunning() const;
 

@@ -2,7 +2,7 @@
 #include "audio/PulseClient.h"
 #include "audio/SoundServerError.h"
 #include "audio/VirtualMicrophone.h"
-#include "effects/EffectPresets.h"
+#include "effects/EffectChoice.h"
 #include "platform/ProcessStartTime.h"
 #include "support/PulseServerFixture.h"
 #include "support/ScopedEnv.h"
@@ -84,7 +84,7 @@ protected:
     static TLiveSettings Settings(const char *AEffect, bool AToMicrophone)
     {
         TLiveSettings settings;
-        settings.Effect = QString::fromUtf8(AEffect);
+        settings.Voice.Effect = TEffectChoice(QString::fromUtf8(AEffect));
         settings.ToMicrophone = AToMicrophone;
         return settings;
     }
@@ -304,7 +304,7 @@ void SpokenByTheRobot(const std::vector<int16_t> &AFed, const std::vector<int16_
 {
     constexpr double Buzz = double(Rate) / 128;
     const std::vector<int16_t> offline =
-        SoundAnalysis::Filtered(AFed, EffectFilterArguments(QStringLiteral("Robot"), 10, 2));
+        SoundAnalysis::Filtered(AFed, TEffectChoice(QStringLiteral("Robot")).FilterArguments());
     ASSERT_FALSE(offline.empty());
     const size_t spoken = LastLoudSample(AFed) - *SoundAnalysis::FirstLoudSample(AFed);
     ASSERT_GT(LastLoudSample(AHeard), AStart + spoken * 4 / 5) << "less than the whole speech came through";
@@ -414,7 +414,7 @@ TEST_F(LiveVoice, SwitchingTheEffectKeepsTheSoundGoing)
     QTest::qWait(800);
     const long long blocks = session.Voice().Blocks();
     const size_t switchedAt = FServer.Recorded().size();
-    session.SetEffect(QStringLiteral("Child"), 10, 2);
+    session.SetEffect(TEffectChoice(QStringLiteral("Child")));
     ASSERT_TRUE(WaitUntil([&] { return !FServer.MicrophoneBusy(); }, 30000));
     const std::vector<int16_t> heard = FServer.StopRecording();
     EXPECT_GT(session.Voice().Blocks(), blocks);
@@ -474,7 +474,7 @@ TEST(LiveVoiceWithoutServer, SaysSoAndChangesNothing)
     for (const bool toMicrophone : {false, true}) {
         TLiveSession session;
         TLiveSettings settings;
-        settings.Effect = QStringLiteral("Robot");
+        settings.Voice.Effect = TEffectChoice(QStringLiteral("Robot"));
         settings.ToMicrophone = toMicrophone;
         try {
             session.Start(settings);

@@ -8,9 +8,12 @@
 #include "support/TestFolder.h"
 #include "support/WaitFor.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,6 +28,31 @@ size_t SampleAt(int64_t AMs, int64_t ARecordingStartMs)
 
 // The preview against a private sound server: what reaches the speakers is
 // recorded and compared with what it should be.
+// The ffmpeg children of this program, running or ended but not reaped, by pid.
+QStringList FfmpegChildren()
+{
+    QStringList children;
+    const QString parent = QString::number(getpid());
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (comm) state ppid ...": the name may hold blanks, so it is cut at its last ')'.
+        const QString text = QString::fromUtf8(stat.readAll());
+        const qsizetype close = text.lastIndexOf(QLatin1Char(')'));
+        const QStringList fields = text.mid(close + 2).split(QLatin1Char(' '));
+        if (text.contains(QLatin1String("(ffmpeg)")) && fields.value(1) == parent)
+            children << pid;
+    }
+    return children;
+}
+
+// The threads of this program.
+int ThreadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
 class PreviewPlayerTest : public ::testing::Test
 {
 protected:
@@ -47,7 +75,7 @@ protected:
         return path;
     }
 
-    std::vector<int16_t> PlayToTheEnd(TPreviewPlayer &APlayer, const QString &AInput, const TPreviewEffect &AEffect)
+    std::vector<int16_t> PlayToTheEnd(TPreviewPlayer &APlayer, const QString &AInput, const TVoice &AEffect)
     {
         QSignalSpy finished(&APlayer, &TPreviewPlayer::Finished);
         QSignalSpy failed(&APlayer, &TPreviewPlayer::Failed);
@@ -63,10 +91,17 @@ protected:
     TTestFolder FFolder;
 };
 
+// An effect on its own, without a voice's stages.
+TVoice EffectAlone(const char *AName, int ARatePosition = RatePositionAtStart,
+                   int ATempoPosition = TempoPositionAtStart)
+{
+    return {{}, TEffectChoice(QString::fromUtf8(AName), ARatePosition, ATempoPosition)};
+}
+
 struct TPreviewCase
 {
     const char *Name;
-    TPreviewEffect Effect;
+    TVoice Effect;
     friend void PrintTo(const TPreviewCase &ACase, std::ostream *AOut) { *AOut << ACase.Name; }
 };
 
@@ -77,11 +112,10 @@ class PreviewSoundsLikePlay : public PreviewPlayerTest, public ::testing::WithPa
 // What Play writes for the same effect is what the preview lets one hear.
 TEST_P(PreviewSoundsLikePlay, TheRecordedSoundMatchesPlaysResult)
 {
-    const TPreviewEffect effect = GetParam().Effect;
+    const TVoice effect = GetParam().Effect;
     const QString speech = FFolder.FilePath(QStringLiteral("speech.wav"));
     ASSERT_TRUE(SoundAnalysis::MakeSpeech(speech, QStringLiteral("the quick brown fox jumps over the lazy dog")));
-    QStringList play = Platform::SplitCommandLine(
-        BuildEffectCommand(speech, effect.Item, effect.RatePosition, effect.TempoPosition));
+    QStringList play = Platform::SplitCommandLine(effect.Effect.Command(speech));
     const QString result = FFolder.FilePath(QStringLiteral("result.wav"));
     play.last() = result;
     ASSERT_EQ(SoundInputs::Run(play.takeFirst(), play), 0);
@@ -99,11 +133,11 @@ TEST_P(PreviewSoundsLikePlay, TheRecordedSoundMatchesPlaysResult)
 }
 
 INSTANTIATE_TEST_SUITE_P(Effects, PreviewSoundsLikePlay,
-                         ::testing::Values(TPreviewCase{"Robot", {QStringLiteral("Robot")}},
-                                           TPreviewCase{"Child", {QStringLiteral("Child")}},
-                                           TPreviewCase{"EchoMountains", {QStringLiteral("Echo (Mountains)")}},
-                                           TPreviewCase{"Reverse", {QStringLiteral("Reverse")}},
-                                           TPreviewCase{"CustomFaster", {QStringLiteral("Custom"), 12, 3}}),
+                         ::testing::Values(TPreviewCase{"Robot", EffectAlone("Robot")},
+                                           TPreviewCase{"Child", EffectAlone("Child")},
+                                           TPreviewCase{"EchoMountains", EffectAlone("Echo (Mountains)")},
+                                           TPreviewCase{"Reverse", EffectAlone("Reverse")},
+                                           TPreviewCase{"CustomFaster", EffectAlone("Custom", 12, 3)}),
                          [](const auto &AInfo) { return std::string(AInfo.param.Name); });
 
 // Another effect goes on where the listener is, not from the start and not
@@ -114,14 +148,14 @@ TEST_F(PreviewPlayerTest, ASwitchContinuesAtThePositionHeard)
     TPreviewPlayer player;
     QSignalSpy firstSound(&player, &TPreviewPlayer::FirstSound);
     ASSERT_TRUE(Server().StartRecording());
-    player.Start(tone, {QStringLiteral("Sinusoidal")});
+    player.Start(tone, EffectAlone("Sinusoidal"));
     ASSERT_TRUE(WaitUntil([&] { return !firstSound.isEmpty(); }, 10000));
     QTest::qWait(2500);
     const int64_t switchedAt = TPulseServer::NowMs();
     const qint64 position = player.PositionMs();
     // "Custom" at rate x1 and tempo x1 leaves the tone as it is.
     QSignalSpy failed(&player, &TPreviewPlayer::Failed);
-    player.SwitchEffect({QStringLiteral("Custom"), 10, 2});
+    player.SwitchEffect(EffectAlone("Custom", 10, 2));
     QTest::qWait(1200);
     ASSERT_TRUE(player.IsPlaying()) << failed.value(0).value(0).toString().toStdString();
     player.Stop();
@@ -146,7 +180,7 @@ TEST_F(PreviewPlayerTest, StopSilencesAtOnceAndEmitsNothing)
     QSignalSpy firstSound(&player, &TPreviewPlayer::FirstSound);
     QSignalSpy finished(&player, &TPreviewPlayer::Finished);
     ASSERT_TRUE(Server().StartRecording());
-    player.Start(tone, {QStringLiteral("Sinusoidal")});
+    player.Start(tone, EffectAlone("Sinusoidal"));
     ASSERT_TRUE(WaitUntil([&] { return !firstSound.isEmpty(); }, 10000));
     // Stop once the tone is heard at the speakers, whatever the sound server's latency.
     ASSERT_TRUE(WaitUntil(
@@ -175,7 +209,7 @@ TEST_F(PreviewPlayerTest, AServerThatStallsMidPlayIsReported)
     TPreviewPlayer player;
     QSignalSpy firstSound(&player, &TPreviewPlayer::FirstSound);
     QSignalSpy failed(&player, &TPreviewPlayer::Failed);
-    player.Start(tone, {QStringLiteral("Sinusoidal")});
+    player.Start(tone, EffectAlone("Sinusoidal"));
     ASSERT_TRUE(WaitUntil([&] { return !firstSound.isEmpty(); }, 10000));
     QTest::qWait(500);
     Server().Stall();
@@ -187,18 +221,23 @@ TEST_F(PreviewPlayerTest, AServerThatStallsMidPlayIsReported)
 }
 
 // Destroyed while sound plays and ffmpeg computes: the reader thread is joined
-// and the child killed (the sanitiser builds check the thread's end).
+// and the child killed and reaped (the sanitiser builds check the thread's end
+// too).
 TEST_F(PreviewPlayerTest, DestroyingAPlayingPreviewEndsEverything)
 {
     const QString tone = RisingTone(10);
     auto player = std::make_unique<TPreviewPlayer>();
     QSignalSpy firstSound(player.get(), &TPreviewPlayer::FirstSound);
-    player->Start(tone, {QStringLiteral("Whisper")});
+    const int threadsBefore = ThreadCount();
+    player->Start(tone, EffectAlone("Whisper"));
     ASSERT_TRUE(WaitUntil([&] { return !firstSound.isEmpty(); }, 10000));
-    player->SwitchEffect({QStringLiteral("Chorus")});
+    player->SwitchEffect(EffectAlone("Chorus"));
     QTest::qWait(200);
+    ASSERT_EQ(FfmpegChildren().size(), 1);
+    ASSERT_GT(ThreadCount(), threadsBefore);
     player.reset();
-    SUCCEED();
+    EXPECT_EQ(FfmpegChildren(), QStringList());
+    EXPECT_EQ(ThreadCount(), threadsBefore);
 }
 
 // A failure is posted, not emitted within Start; a Stop before it is served
@@ -207,9 +246,13 @@ TEST_F(PreviewPlayerTest, StopDropsAFailureStillOnItsWay)
 {
     TPreviewPlayer player;
     QSignalSpy failed(&player, &TPreviewPlayer::Failed);
-    player.Start(FFolder.FilePath(QStringLiteral("missing.wav")), {QStringLiteral("Robot")});
+    player.Start(FFolder.FilePath(QStringLiteral("missing.wav")), EffectAlone("Robot"));
     player.Stop();
+    // wait() looks for a signal after the call only: one sent within Start or Stop is in the spy already.
     EXPECT_FALSE(failed.wait(300));
+    EXPECT_TRUE(failed.isEmpty());
+    EXPECT_FALSE(player.IsPlaying());
+    EXPECT_EQ(FfmpegChildren(), QStringList()) << "Stop leaves no child behind";
 }
 
 enum class TBadInput { Missing, Text, NamedPipe, Folder };
@@ -240,7 +283,7 @@ TEST_P(PreviewOfABadInput, FailsWithTheReasonAndNoSound)
     QSignalSpy failed(&player, &TPreviewPlayer::Failed);
     QSignalSpy firstSound(&player, &TPreviewPlayer::FirstSound);
     ASSERT_TRUE(Server().StartRecording());
-    player.Start(input, {QStringLiteral("Robot")});
+    player.Start(input, EffectAlone("Robot"));
     ASSERT_TRUE(WaitUntil([&] { return !failed.isEmpty(); }, 10000));
     QTest::qWait(300);
     const std::vector<int16_t> heard = Server().StopRecording();

@@ -2,7 +2,7 @@
 // on short sounds the tests generate in folders whose names carry blanks,
 // quotes, '$' and non-ASCII letters.
 
-#include "effects/EffectPresets.h"
+#include "effects/EffectChoice.h"
 #include "effects/SoundFileHasSamples.h"
 #include "identity/AppIdentity.h"
 #include "platform/CommandLine.h"
@@ -149,8 +149,8 @@ TEST_F(CommandLineMode, PrintsTheCommandOfEachInputAndRunsNothing)
 
     // The same builder, writing to the same work file as the window's.
     AppDataFolder = DataFolder();
-    EXPECT_EQ(result.Out, BuildEffectCommand(awkward, QStringLiteral("Custom"), 15, 3) + QLatin1Char('\n')
-                              + BuildEffectCommand(missing, QStringLiteral("Custom"), 15, 3) + QLatin1Char('\n'));
+    EXPECT_EQ(result.Out, TEffectChoice(QStringLiteral("Custom"), 15, 3).Command(awkward) + QLatin1Char('\n')
+                              + TEffectChoice(QStringLiteral("Custom"), 15, 3).Command(missing) + QLatin1Char('\n'));
     AppDataFolder.clear();
     const QStringList arguments = Platform::SplitCommandLine(result.Out.section(QLatin1Char('\n'), 0, 0));
     ASSERT_EQ(arguments.size(), 6) << arguments.join(QLatin1Char('|')).toStdString();

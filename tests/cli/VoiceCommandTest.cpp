@@ -5,6 +5,7 @@
 #include "effects/VoiceStore.h"
 #include "support/AudioFiles.h"
 #include "support/CaseName.h"
+#include "support/EffectEcho.h"
 #include "support/SoundAnalysis.h"
 #include "support/SoundInputs.h"
 #include "support/ToolRun.h"
@@ -117,6 +118,44 @@ INSTANTIATE_TEST_SUITE_P(Tones, VoicePitch,
                                            TPitchCase{"FifthDown", "-7", "keep", 300 * std::pow(2, -7 / 12.0)}),
                          CaseName<TPitchCase>);
 
+struct TEchoCase
+{
+    const char *Name;
+    QStringList Arguments;
+    std::vector<double> DelaysMs;
+};
+
+void PrintTo(const TEchoCase &ACase, std::ostream *AOut)
+{
+    *AOut << ACase.Name;
+}
+
+class VoiceEcho : public VoiceCommand, public ::testing::WithParamInterface<TEchoCase>
+{};
+
+// The click comes back after each of the echo's delays, stages around it or not.
+TEST_P(VoiceEcho, RepeatsAClickAfterItsDelays)
+{
+    const QString click = Out(QStringLiteral("click.wav"));
+    ASSERT_TRUE(EffectEcho::MakeClick(click));
+    const QString output = Out(QStringLiteral("echo.wav"));
+    const TToolResult result = Tonara(GetParam().Arguments + QStringList{click, QStringLiteral("--output"), output});
+    ASSERT_EQ(result.ExitCode, 0) << result.Err.toStdString();
+    EXPECT_EQ(EffectEcho::Mismatch(output, GetParam().DelaysMs), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Echoes, VoiceEcho,
+    ::testing::Values(TEchoCase{"Indoor", {QStringLiteral("--effect"), QStringLiteral("Echo (Indoor)")}, {40, 50, 70}},
+                      TEchoCase{
+                          "Mountains", {QStringLiteral("--effect"), QStringLiteral("echo (mountains)")}, {500, 1000}},
+                      TEchoCase{"MountainsWithGain",
+                                {QStringLiteral("--effect"), QStringLiteral("Echo (Mountains)"),
+                                 QStringLiteral("--gain"), QStringLiteral("-6")},
+                                {500, 1000}},
+                      TEchoCase{"NoEchoWithoutOne", {QStringLiteral("--gain"), QStringLiteral("-6")}, {}}),
+    CaseName<TEchoCase>);
+
 TEST_F(VoiceCommand, PitchOnSpeechKeepsItsLength)
 {
     const QString speech = Input(QStringLiteral("speech.wav"));
@@ -186,7 +225,7 @@ TEST_F(VoiceCommand, StrongDenoiseLowersTheNoiseBetweenWordsNotTheWords)
 
 TEST_F(VoiceCommand, ASavedOrExportedVoiceGivesTheCommandOfItsValues)
 {
-    const TVoice voice{{-4, TFormant::Shift, TDenoise::Light, 2.5}, QStringLiteral("Custom"), 12, 3};
+    const TVoice voice{{-4, TFormant::Shift, TDenoise::Light, 2.5}, TEffectChoice(QStringLiteral("Custom"), 12, 3)};
     TVoiceStore(DataFolder() + QStringLiteral("Voices")).Save(QStringLiteral("Deep/Low"), voice);
     const QString exported = Out(QStringLiteral("mine.voice"));
     VoiceFile::Write(exported, voice);
@@ -210,7 +249,7 @@ TEST_F(VoiceCommand, ASavedOrExportedVoiceGivesTheCommandOfItsValues)
 
 TEST_F(VoiceCommand, AFolderOfResultsIsNamedAfterTheVoice)
 {
-    TVoiceStore(DataFolder() + QStringLiteral("Voices")).Save(QStringLiteral("a/b"), TVoice{{3, {}, {}, 0}, {}, 10, 2});
+    TVoiceStore(DataFolder() + QStringLiteral("Voices")).Save(QStringLiteral("a/b"), TVoice{{3, {}, {}, 0}, {}});
     QDir(FHome.path()).mkdir(QStringLiteral("out"));
     const QString input = Input(QStringLiteral("tone300.wav"));
     const TToolResult result = Tonara({QStringLiteral("--voice"), QStringLiteral("a/b"), QStringLiteral("--output"),

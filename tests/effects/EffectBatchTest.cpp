@@ -37,7 +37,7 @@ protected:
 
     void Watch(TEffectBatch &ABatch)
     {
-        ABatch.SetEffect(QStringLiteral("Robot"), 10, 2);
+        ABatch.SetVoice({{}, TEffectChoice(QStringLiteral("Robot"))});
         ABatch.SetWorkFileBase(FWork.filePath(QStringLiteral("output.wav")));
         QObject::connect(&ABatch, &TEffectBatch::ItemStarted, [this](int AIndex) { FStarted.append(AIndex); });
         QObject::connect(&ABatch, &TEffectBatch::ItemFinished,
@@ -109,7 +109,7 @@ TEST_F(EffectBatchTest, DestroyedDuringAConversionLeavesNothingHalfDone)
 {
     auto batch = std::make_unique<TEffectBatch>();
     Watch(*batch);
-    batch->SetEffect(QStringLiteral("Reverse"), 10, 2);
+    batch->SetVoice({{}, TEffectChoice(QStringLiteral("Reverse"))});
     batch->Start({{Input("long.wav"), Out("long.mp3")}});
     // The conversion's new file beside the target shows that it is under way.
     ASSERT_TRUE(WaitUntil([&] { return !OutFolder().isEmpty(); }, 60000));
@@ -133,7 +133,7 @@ TEST_P(LargeWavSave, EndsAtOnceAndLeavesNoTargetNorHalfCopy)
     ASSERT_TRUE(WriteSilentWav(input, qint64(400) << 20));
     auto batch = std::make_unique<TEffectBatch>();
     Watch(*batch);
-    batch->SetEffect(QStringLiteral("Sinusoidal"), 10, 2);
+    batch->SetVoice({{}, TEffectChoice(QStringLiteral("Sinusoidal"))});
     batch->Start({{input, Out("large.wav")}});
     // The copy's new file beside the target shows that the save is under way;
     // a timer looks for it between the copy's pieces.

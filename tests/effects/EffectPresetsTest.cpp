@@ -1,4 +1,4 @@
-#include "effects/EffectPresets.h"
+#include "effects/EffectChoice.h"
 
 #include "identity/AppIdentity.h"
 #include "platform/CommandLine.h"
@@ -81,23 +81,41 @@ TEST_F(EffectCommand, EveryEffectCharacterForCharacter)
     for (size_t i = 0; i < std::size(rows); ++i) {
         SCOPED_TRACE(rows[i].Item);
         EXPECT_STREQ(presets[i].Item, rows[i].Item); // list order
-        EXPECT_EQ(BuildEffectCommand(input, QString::fromUtf8(rows[i].Item), 10, 2),
+        EXPECT_EQ(TEffectChoice(QString::fromUtf8(rows[i].Item), 10, 2).Command(input),
                   in + QString::fromUtf8(rows[i].Arguments) + out);
     }
     EXPECT_STREQ(presets[DefaultEffectIndex].Item, "Robot");
 }
 
-TEST_F(EffectCommand, TextsThatNameNoEffectGiveCustom)
+// A name is taken in any letter case; one that names no effect is refused,
+// never run as another effect.
+TEST_F(EffectCommand, NamesAreCheckedWhenTheChoiceIsMade)
 {
-    const QString custom = BuildEffectCommand(QStringLiteral("a.wav"), QStringLiteral("Custom"), 15, 3);
-    EXPECT_TRUE(custom.contains(QStringLiteral(" -af asetrate=44100*1.5,aresample=44100,atempo=1.5 ")));
-    for (const char *text : {"", "robot", "Robot ", "REVERSE", "Echo", "Unknown"}) {
+    EXPECT_EQ(TEffectChoice(QStringLiteral("robot")), TEffectChoice(QStringLiteral("Robot")));
+    EXPECT_EQ(TEffectChoice(QStringLiteral("ECHO (indoor)")).Item(), QStringLiteral("Echo (Indoor)"));
+    for (const char *text : {"", "Robot ", "Echo", "Unknown"}) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(BuildEffectCommand(QStringLiteral("a.wav"), QString::fromUtf8(text), 15, 3), custom);
+        try {
+            (void)TEffectChoice(QString::fromUtf8(text), 15, 3);
+            ADD_FAILURE() << "accepted";
+        } catch (const EEffectChoiceError &error) {
+            EXPECT_EQ(QString::fromUtf8(error.what()),
+                      QStringLiteral("Unknown effect \"%1\" (see --list-effects).").arg(QString::fromUtf8(text)));
+        }
     }
     // Other effects ignore the sliders.
-    EXPECT_EQ(BuildEffectCommand(QStringLiteral("a.wav"), QStringLiteral("Reverse"), 1, 200),
-              BuildEffectCommand(QStringLiteral("a.wav"), QStringLiteral("Reverse"), 100, 1));
+    EXPECT_EQ(TEffectChoice(QStringLiteral("Reverse"), 1, 200).Command(QStringLiteral("a.wav")),
+              TEffectChoice(QStringLiteral("Reverse"), 100, 1).Command(QStringLiteral("a.wav")));
+}
+
+// Live voice offers every effect but those; the preset says so, not its graph's text.
+TEST_F(EffectCommand, OnlyReverseNeedsTheWholeInput)
+{
+    for (const TEffectPreset &preset : EffectPresets())
+        EXPECT_EQ(TEffectChoice(QLatin1String(preset.Item)).NeedsWholeInput(),
+                  QLatin1String(preset.Item) == QLatin1String("Reverse"))
+            << preset.Item;
+    EXPECT_FALSE(TEffectChoice().NeedsWholeInput());
 }
 
 TEST_F(EffectCommand, CustomGraphOverTheWholeSliderRanges)
@@ -108,7 +126,8 @@ TEST_F(EffectCommand, CustomGraphOverTheWholeSliderRanges)
         for (int tempo = 1; tempo <= 200; ++tempo) {
             const QString expected = prefix + ExactDecimal(rate, 10) + QStringLiteral(",aresample=44100,atempo=")
                                      + ExactDecimal(tempo, 2) + suffix;
-            const QString actual = BuildEffectCommand(QStringLiteral("in.mp3"), QStringLiteral("Custom"), rate, tempo);
+            const QString actual =
+                TEffectChoice(QStringLiteral("Custom"), rate, tempo).Command(QStringLiteral("in.mp3"));
             if (actual != expected) {
                 ADD_FAILURE() << "rate " << rate << ", tempo " << tempo << ": " << actual.toStdString();
                 return;
@@ -147,7 +166,7 @@ TEST_F(EffectCommand, NumberRule)
 TEST_F(EffectCommand, WithoutDataFolderTheWorkFileIsRelative)
 {
     AppDataFolder.clear();
-    EXPECT_EQ(BuildEffectCommand(QStringLiteral("C:/Sounds/a b.mp3"), QStringLiteral("Reverse"), 10, 2),
+    EXPECT_EQ(TEffectChoice(QStringLiteral("Reverse"), 10, 2).Command(QStringLiteral("C:/Sounds/a b.mp3")),
               QStringLiteral("ffmpeg -i \"C:/Sounds/a b.mp3\" -filter_complex \"areverse\" \"output.wav\""));
 }
 
@@ -155,7 +174,8 @@ TEST_F(EffectCommand, WithoutDataFolderTheWorkFileIsRelative)
 TEST_F(EffectCommand, AnyFileNameSurvivesTheSplit)
 {
     const QString input = QStringLiteral("/m/say \"hi\" it's $HOME Ærø\\");
-    const QStringList arguments = Platform::SplitCommandLine(BuildEffectCommand(input, QStringLiteral("Robot"), 10, 2));
+    const QStringList arguments =
+        Platform::SplitCommandLine(TEffectChoice(QStringLiteral("Robot"), 10, 2).Command(input));
     ASSERT_EQ(arguments.size(), 6);
     EXPECT_EQ(arguments[2], input);
     EXPECT_EQ(arguments[5], WorkFile());
@@ -165,13 +185,14 @@ TEST_F(EffectCommand, OnlyCustomChangesTheLength)
 {
     for (const TEffectPreset &preset : EffectPresets()) {
         if (QLatin1String(preset.Item) != QLatin1String(CustomEffectItem)) {
-            EXPECT_EQ(EffectLengthFactor(QLatin1String(preset.Item), 100, 200), 1.0) << preset.Item;
+            EXPECT_EQ(TEffectChoice(QLatin1String(preset.Item), 100, 200).LengthFactor(), 1.0) << preset.Item;
         }
     }
-    EXPECT_DOUBLE_EQ(EffectLengthFactor(QStringLiteral("Custom"), 10, 2), 1.0); // rate 1, tempo 1
-    EXPECT_DOUBLE_EQ(EffectLengthFactor(QStringLiteral("Custom"), 20, 2), 0.5); // twice as fast
-    EXPECT_DOUBLE_EQ(EffectLengthFactor(QStringLiteral("Custom"), 10, 1), 2.0); // tempo 0.5
-    EXPECT_DOUBLE_EQ(EffectLengthFactor(QStringLiteral("no such effect"), 1, 1), 20.0);
+    EXPECT_DOUBLE_EQ(TEffectChoice(QStringLiteral("Custom"), 10, 2).LengthFactor(), 1.0); // rate 1, tempo 1
+    EXPECT_DOUBLE_EQ(TEffectChoice(QStringLiteral("Custom"), 20, 2).LengthFactor(), 0.5); // twice as fast
+    EXPECT_DOUBLE_EQ(TEffectChoice(QStringLiteral("Custom"), 10, 1).LengthFactor(), 2.0); // tempo 0.5
+    EXPECT_DOUBLE_EQ(TEffectChoice(QStringLiteral("Custom"), 1, 1).LengthFactor(), 20.0);
+    EXPECT_EQ(TEffectChoice().LengthFactor(), 1.0);
 }
 
 } // namespace

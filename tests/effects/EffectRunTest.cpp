@@ -48,7 +48,7 @@ protected:
     QString Work() const { return FWork.filePath(QStringLiteral("work.wav")); }
     TEffectJob Job(const QString &AInput, const char *AEffect = "Robot") const
     {
-        return {AInput, QString::fromUtf8(AEffect), 10, 2, Work()};
+        return {AInput, {{}, TEffectChoice(QString::fromUtf8(AEffect))}, Work()};
     }
     bool WaitForEnd() { return WaitUntil([this] { return !FEnds.isEmpty(); }, 60000); }
 

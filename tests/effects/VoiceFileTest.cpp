@@ -14,8 +14,8 @@ TEST(VoiceFile, EveryValueSurvivesTheRoundTrip)
 {
     const TVoice voices[] = {
         {},
-        {{-12, TFormant::Shift, TDenoise::Strong, -30}, QStringLiteral("Custom"), 1, 200},
-        {{7, TFormant::Keep, TDenoise::Light, 2.25}, QStringLiteral("Echo (Indoor)"), 10, 2},
+        {{-12, TFormant::Shift, TDenoise::Strong, -30}, TEffectChoice(QStringLiteral("Custom"), 1, 200)},
+        {{7, TFormant::Keep, TDenoise::Light, 2.25}, TEffectChoice(QStringLiteral("Echo (Indoor)"))},
     };
     for (const TVoice &voice : voices)
         EXPECT_EQ(VoiceFile::Parse(VoiceFile::Text(voice)), voice) << VoiceFile::Text(voice).toStdString();
@@ -23,7 +23,7 @@ TEST(VoiceFile, EveryValueSurvivesTheRoundTrip)
 
 TEST(VoiceFile, TheTextIsTheDocumentedOne)
 {
-    const TVoice voice{{-4, TFormant::Keep, TDenoise::Light, 2.5}, QStringLiteral("Custom"), 12, 2};
+    const TVoice voice{{-4, TFormant::Keep, TDenoise::Light, 2.5}, TEffectChoice(QStringLiteral("Custom"), 12, 2)};
     EXPECT_EQ(VoiceFile::Text(voice), QByteArray("Tonara voice 1\npitch=-4\nformant=keep\ndenoise=light\ngain=2.5\n"
                                                  "effect=Custom\nrate=12\ntempo=2\n"));
 }
@@ -31,7 +31,7 @@ TEST(VoiceFile, TheTextIsTheDocumentedOne)
 TEST(VoiceFile, CommentsBlanksAndLetterCaseAreForgiven)
 {
     const TVoice voice = VoiceFile::Parse("Tonara voice 1\r\n# mine\n\n  Pitch = 3 \r\nEFFECT=robot\ndenoise=Strong\n");
-    EXPECT_EQ(voice, (TVoice{{3, TFormant::Keep, TDenoise::Strong, 0}, QStringLiteral("Robot"), 10, 2}));
+    EXPECT_EQ(voice, (TVoice{{3, TFormant::Keep, TDenoise::Strong, 0}, TEffectChoice(QStringLiteral("Robot"))}));
 }
 
 struct TMalformedCase
@@ -99,7 +99,7 @@ TEST(VoiceStore, NamesOfAnyCharactersStayInsideTheFolder)
                             QStringLiteral("~"),       QStringLiteral("100%"),      QStringLiteral("Müller ✓ \"deep\""),
                             QStringLiteral(".hidden"), QStringLiteral("deep")};
     for (qsizetype i = 0; i < names.size(); ++i)
-        store.Save(names.at(i), TVoice{{int(i), TFormant::Keep, TDenoise::Off, 0}, QString(), 10, 2});
+        store.Save(names.at(i), TVoice{{int(i), TFormant::Keep, TDenoise::Off, 0}, {}});
     EXPECT_EQ(QDir(folder.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"Voices"});
     EXPECT_EQ(QDir(voices).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), names.size());
     QStringList sorted = names;
@@ -113,8 +113,8 @@ TEST(VoiceStore, SavingReplacesAndRemovingForgets)
 {
     TTestFolder folder;
     const TVoiceStore store(folder.Path());
-    store.Save(QStringLiteral("Deep"), TVoice{{-5, TFormant::Keep, TDenoise::Off, 0}, QString(), 10, 2});
-    store.Save(QStringLiteral("Deep"), TVoice{{-7, TFormant::Keep, TDenoise::Off, 0}, QString(), 10, 2});
+    store.Save(QStringLiteral("Deep"), TVoice{{-5, TFormant::Keep, TDenoise::Off, 0}, {}});
+    store.Save(QStringLiteral("Deep"), TVoice{{-7, TFormant::Keep, TDenoise::Off, 0}, {}});
     EXPECT_EQ(store.Names(), QStringList{QStringLiteral("Deep")});
     EXPECT_EQ(store.Load(QStringLiteral("Deep")).Stages.PitchSemitones, -7);
     EXPECT_FALSE(store.Contains(QStringLiteral("deep"))) << "names keep their letter case";

@@ -32,7 +32,9 @@ void PrintTo(const TGraphCase &ACase, std::ostream *AOut)
 TVoice Stages(int APitch, TFormant AFormant, TDenoise ADenoise, double AGain, const char *AEffect = "", int ARate = 10,
               int ATempo = 2)
 {
-    return {{APitch, AFormant, ADenoise, AGain}, QString::fromUtf8(AEffect), ARate, ATempo};
+    if (!*AEffect)
+        return {{APitch, AFormant, ADenoise, AGain}, {}};
+    return {{APitch, AFormant, ADenoise, AGain}, TEffectChoice(QString::fromUtf8(AEffect), ARate, ATempo)};
 }
 
 class VoiceGraphOf : public ::testing::TestWithParam<TGraphCase>
@@ -79,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                    QStringLiteral("afftdn=nr=24:nf=-20,") + PitchUpOctave
                        + QStringLiteral(",asetrate=44100*1.5,aresample=44100,atempo=1.5,volume=3dB")},
         TGraphCase{"GainAfterRobot", Stages(0, TFormant::Keep, TDenoise::Off, 6, "Robot"),
-                   EffectGraph(QStringLiteral("Robot"), 10, 2) + QStringLiteral(",volume=6dB")}),
+                   TEffectChoice(QStringLiteral("Robot")).Graph() + QStringLiteral(",volume=6dB")}),
     CaseName<TGraphCase>);
 
 class VoiceToolCommand : public ::testing::Test
@@ -97,11 +99,11 @@ protected:
 TEST_F(VoiceToolCommand, WithoutStagesEachEffectsCommandIsAsBefore)
 {
     for (const TEffectPreset &preset : EffectPresets()) {
-        const TVoice voice{{}, QString::fromUtf8(preset.Item), 17, 5};
+        const TVoice voice{{}, TEffectChoice(QString::fromUtf8(preset.Item), 17, 5)};
         EXPECT_EQ(BuildVoiceCommand(QStringLiteral("/a b.wav"), voice),
-                  BuildEffectCommand(QStringLiteral("/a b.wav"), voice.EffectItem, 17, 5))
+                  voice.Effect.Command(QStringLiteral("/a b.wav")))
             << preset.Item;
-        EXPECT_EQ(VoiceFilterArguments(voice), EffectFilterArguments(voice.EffectItem, 17, 5)) << preset.Item;
+        EXPECT_EQ(VoiceFilterArguments(voice), voice.Effect.FilterArguments()) << preset.Item;
     }
 }
 

@@ -1,7 +1,7 @@
 #include "gui/AppForm.h"
 #include "gui/GuiBuildSettings.h"
 
-#include "effects/EffectPresets.h"
+#include "effects/EffectChoice.h"
 #if TONARA_ONLINE
 #include "gui/FeedbackForm.h"
 #endif
@@ -502,7 +502,7 @@ TEST_F(AppFormTest, CustomRowsShowTheirFactorsAndResetPutsThemBack)
         tempo->setValue(c.Tempo);
         EXPECT_EQ(rateFactor->text(), QString::fromUtf8(c.RateText));
         EXPECT_EQ(tempoFactor->text(), QString::fromUtf8(c.TempoText));
-        EXPECT_EQ(EffectGraph(QStringLiteral("Custom"), c.Rate, c.Tempo), QLatin1String(c.Graph));
+        EXPECT_EQ(TEffectChoice(QStringLiteral("Custom"), c.Rate, c.Tempo).Graph(), QLatin1String(c.Graph));
         // The widest factor leaves the slider its length.
         EXPECT_GE(rateFactor->width(), rateFactor->sizeHint().width());
         EXPECT_GE(tempoFactor->width(), tempoFactor->sizeHint().width());

@@ -13,6 +13,7 @@
 #include "identity/SettingsStore.h"
 #include "process/ProcessRunner.h"
 #include "support/AudioFiles.h"
+#include "support/EffectEcho.h"
 #include "support/EffectPitch.h"
 #include "support/HangWatch.h"
 #include "support/RecordedMessage.h"
@@ -405,6 +406,19 @@ INSTANTIATE_TEST_SUITE_P(Effects, EffectThatRan, testing::ValuesIn(EffectPitch::
                          [](const testing::TestParamInfo<EffectPitch::TCase> &AInfo) {
                              return std::string(AInfo.param.Effect);
                          });
+
+// An echo shows in time, not in pitch: the click comes back after each delay.
+TEST_F(AppFormWorkflowTest, EchoRepeatsAClickAfterItsDelays)
+{
+    const QString input = Inputs->filePath(QStringLiteral("click.wav"));
+    ASSERT_TRUE(EffectEcho::MakeClick(input));
+    AddFile(input);
+    ChooseEffect(QStringLiteral("Echo (Mountains)"));
+    ClickPlay();
+    ASSERT_TRUE(WaitForEnd(0));
+    ASSERT_EQ(Status(0), QStringLiteral("Complete"));
+    EXPECT_EQ(EffectEcho::Mismatch(WorkFile(), {500, 1000}), "");
+}
 
 // ---- Runs that end otherwise -----------------------------------------------
 

@@ -9,6 +9,7 @@
 #include "gui/ProcessAll.h"
 #include "gui/UserDialogs.h"
 #include "identity/AppIdentity.h"
+#include "support/EffectEcho.h"
 #include "support/EffectPitch.h"
 #include "support/RecordedMessage.h"
 #include "support/SoundInputs.h"
@@ -267,6 +268,19 @@ INSTANTIATE_TEST_SUITE_P(Effects, ProcessAllEffect, ::testing::ValuesIn(EffectPi
                          [](const ::testing::TestParamInfo<EffectPitch::TCase> &AInfo) {
                              return std::string(AInfo.param.Effect);
                          });
+
+// An echo shows in time, not in pitch: the click comes back after each delay.
+TEST_F(ProcessAllTest, EchoRepeatsAClickAfterItsDelays)
+{
+    const QString input = FInputs.filePath(QStringLiteral("click.wav"));
+    ASSERT_TRUE(EffectEcho::MakeClick(input));
+    FForm->OpenSoundFiles({input});
+    auto *effects = FForm->findChild<QComboBox *>(QStringLiteral("ComboBox1"));
+    effects->setCurrentIndex(effects->findText(QStringLiteral("Echo (Indoor)")));
+    ProcessAll(FOut.path());
+    ASSERT_TRUE(WaitForBatchEnd());
+    EXPECT_EQ(EffectEcho::Mismatch(FOut.filePath(QStringLiteral("click - Echo (Indoor).wav")), {40, 50, 70}), "");
+}
 
 TEST_F(ProcessAllTest, ClosingTheWindowMidwayKeepsWhatWasSavedAndLeavesNothingHalfDone)
 {
