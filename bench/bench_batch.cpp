@@ -17,7 +17,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -55,10 +54,9 @@ double WindowBatch(const QStringList &AInputs, const QString &AOut, const QStrin
 {
     QDir(AOut).removeRecursively();
     QDir().mkpath(AOut);
-    QTreeWidget list;
-    list.setColumnCount(2);
+    TSoundListModel list;
     for (const QString &input : AInputs)
-        new QTreeWidgetItem(&list, {input, QString()});
+        list.Add(input);
     QPushButton play(QStringLiteral("Play"));
     TProcessAll batch(&list, &play);
     bool ended = false;

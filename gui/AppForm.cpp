@@ -26,10 +26,10 @@
 #include "gui/PreviewControl.h"
 #include "gui/ProcessAll.h"
 #include "gui/RecorderForm.h"
-#include "gui/RunRow.h"
 #include "gui/SaveProgress.h"
 #include "gui/SoundListEditing.h"
 #include "gui/SoundListIntake.h"
+#include "gui/SoundListView.h"
 #include "gui/StatusProgressDelegate.h"
 #include "gui/TranslateForm.h"
 #include "gui/UpdateNotice.h"
@@ -58,7 +58,7 @@ namespace {
 
 constexpr int ClientWidth = 520;
 constexpr int ClientHeight = 370;
-constexpr int StatusColumn = TRunRow::StatusColumn;
+constexpr int StatusColumn = TSoundListModel::StatusColumn;
 // A WAV copy that takes longer than this shows its progress.
 constexpr int WavProgressDelayMs = 500;
 
@@ -85,6 +85,7 @@ TAppForm::TAppForm(QWidget *AParent, const QString &AExeFileName)
     , FUpdateResults(std::make_shared<TUpdateCheckResults>())
     , FPlayRun(new TEffectRun(this))
     , MediaPlayer1(new TMediaPlayer(this))
+    , FSoundList(new TSoundListModel(this))
 {
     Q_INIT_RESOURCE(tonara_icons);
     FUi->setupUi(this);
@@ -95,6 +96,7 @@ TAppForm::TAppForm(QWidget *AParent, const QString &AExeFileName)
     FillEffectList();
     FCustomSliders = new TCustomSliders(FUi->TrackBar1, FUi->LabelRateFactor, FUi->TrackBar2, FUi->LabelTempoFactor,
                                         FUi->ButtonReset);
+    FUi->ListView1->SetSoundList(FSoundList);
     SizeListColumns();
     FUi->ListView1->setItemDelegate(new TStatusProgressDelegate(FUi->ListView1));
     MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
@@ -176,7 +178,7 @@ void TAppForm::SizeListColumns()
     // The status column is as wide as its longest text, so "Processing..." and
     // its bar always show whole; the file takes the rest and loses the middle
     // of a long path, where its folders tell the least.
-    QTreeWidget *list = FUi->ListView1;
+    QTreeView *list = FUi->ListView1;
     QHeaderView *header = list->header();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -184,7 +186,7 @@ void TAppForm::SizeListColumns()
     list->setTextElideMode(Qt::ElideMiddle);
     int width = header->sectionSizeHint(StatusColumn);
     for (const QString &text :
-         {TStatusProgressDelegate::BarText(TRunRow::ProcessingText(), 1.0), RunOutcomeText(TRunOutcome::Complete),
+         {TStatusProgressDelegate::BarText(TSoundListModel::ProcessingText(), 1.0), RunOutcomeText(TRunOutcome::Complete),
           RunOutcomeText(TRunOutcome::Error), RunOutcomeText(TRunOutcome::Aborted)})
         width = std::max(width, list->fontMetrics().horizontalAdvance(text) + StatusTextPadding);
     header->resizeSection(StatusColumn, width);
@@ -254,13 +256,7 @@ void TAppForm::SetStandardShortcuts()
 void TAppForm::CreateListEditing()
 {
     // Process All knows its files by their place in the list: none may go meanwhile.
-    FListEditing = new TSoundListEditing(FUi->ListView1, [this](QTreeWidgetItem *AItem) {
-        return FProcessAll->IsRunning() || (FPlayRun->IsRunning() && AItem == FProcessedItem);
-    });
-    connect(FListEditing, &TSoundListEditing::ItemRemoving, this, [this](QTreeWidgetItem *AItem) {
-        if (AItem == FProcessedItem)
-            FProcessedItem = nullptr;
-    });
+    FListEditing = new TSoundListEditing(FUi->ListView1);
     // Beside Add Sound File: the entries that change the list go together.
     const QList<QAction *> entries = FUi->File1->actions();
     FUi->File1->insertActions(entries.value(entries.indexOf(FUi->AddSoundFile1) + 1),
@@ -295,7 +291,7 @@ void TAppForm::RemoveOnlineEntries()
 
 void TAppForm::CreateProcessAll()
 {
-    FProcessAll = new TProcessAll(FUi->ListView1, FUi->ButtonPlay);
+    FProcessAll = new TProcessAll(FSoundList, FUi->ButtonPlay);
     auto *action = new QAction(QStringLiteral("Process All Files..."), this);
     action->setObjectName(QStringLiteral("ProcessAllFiles1"));
     action->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+P")));
@@ -462,24 +458,24 @@ void TAppForm::ButtonPlayClick()
         StopRunOrPlayback();
         return;
     }
-    QTreeWidget *list = FUi->ListView1;
-    if (list->selectedItems().isEmpty() && list->topLevelItemCount() > 0)
-        list->setCurrentItem(list->topLevelItem(0));
-    if (list->selectedItems().isEmpty()) {
+    TSoundListView *list = FUi->ListView1;
+    if (!list->SelectedId() && FSoundList->rowCount() > 0)
+        list->Select(FSoundList->IdAt(0));
+    if (!list->SelectedId()) {
         TUserDialogs::ShowMessage(QStringLiteral("No file selected!"), QStringLiteral("Warning"),
                                   TUserDialogs::IconWarning);
         return;
     }
     // Play's result is heard alone.
     FPreviewControl->Stop();
-    StartRun(list->selectedItems().constFirst());
+    StartRun(list->SelectedId());
 }
 
 void TAppForm::ProcessAllFiles1Click()
 {
     if (FPlayRun->IsRunning() || FProcessAll->IsRunning())
         return;
-    if (FUi->ListView1->topLevelItemCount() == 0) {
+    if (FSoundList->rowCount() == 0) {
         TUserDialogs::ShowMessage(QStringLiteral("No file selected!"), QStringLiteral("Warning"),
                                   TUserDialogs::IconWarning);
         return;
@@ -490,22 +486,21 @@ void TAppForm::ProcessAllFiles1Click()
     FProcessAll->Start(FUi->ComboBox1->currentText(), FUi->TrackBar1->value(), FUi->TrackBar2->value(), WorkFile());
 }
 
-void TAppForm::StartRun(QTreeWidgetItem *AItem)
+void TAppForm::StartRun(TSoundListModel::TRowId AId)
 {
     AbortRequested = false;
     FUi->ButtonPlay->setText(StopCaption);
-    TRunRow::Started(AItem);
+    FSoundList->Started(AId);
     // Saving offers the last complete result only, never a run under way.
     FUi->ButtonSave->setEnabled(false);
     MediaPlayer1->Close(); // lets go of the previous result before it is deleted
     try {
-        FPlayRun->Start({AItem->text(0), FUi->ComboBox1->currentText(), FUi->TrackBar1->value(),
+        FPlayRun->Start({FSoundList->Path(AId), FUi->ComboBox1->currentText(), FUi->TrackBar1->value(),
                          FUi->TrackBar2->value(), WorkFile()});
-        // From here on the run is this item's, whatever gets selected meanwhile.
-        FProcessedItem = AItem;
-        FRunInput = AItem->text(0);
+        // From here on the run is this row's, whatever gets selected meanwhile.
+        FProcessedRow = AId;
+        FRunInput = FSoundList->Path(AId);
         FRunEffect = FUi->ComboBox1->currentText();
-        ShowProgress(TStatusProgressDelegate::Indeterminate);
     } catch (const std::exception &) {
         // The caption stays "Stop": one press brings "Play" back.
         TUserDialogs::ShowMessage(QStringLiteral("Operation Failed!"), QStringLiteral("Error"),
@@ -532,20 +527,13 @@ void TAppForm::PlayRunNewLine(const QString &ANewLine, TOutputType)
 void TAppForm::ShowPlayRunProgress()
 {
     const std::optional<double> fraction = FPlayRun->Fraction();
-    ShowProgress(fraction ? QVariant(*fraction) : QVariant(TStatusProgressDelegate::Indeterminate));
-}
-
-void TAppForm::ShowProgress(const QVariant &AValue)
-{
-    if (FProcessedItem)
-        FProcessedItem->setData(StatusColumn, TStatusProgressDelegate::ProgressRole, AValue);
+    FSoundList->Progress(FProcessedRow, fraction.value_or(TStatusProgressDelegate::Indeterminate));
 }
 
 void TAppForm::PlayRunFinished(TRunOutcome AOutcome, const QString &AReason)
 {
     // The row that was processed, whichever is selected now.
-    if (FProcessedItem)
-        TRunRow::Finished(FProcessedItem, AOutcome, AReason);
+    FSoundList->Finished(FProcessedRow, AOutcome, AReason);
     if (AOutcome == TRunOutcome::Error)
         FUi->Memo1->appendPlainText(RunOutcomeText(AOutcome) + QStringLiteral(": ") + AReason);
     if (AOutcome != TRunOutcome::Complete)

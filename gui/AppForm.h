@@ -2,6 +2,7 @@
 
 #include "effects/RunOutcome.h"
 #include "gui/MediaPlayer.h"
+#include "gui/SoundListModel.h"
 #include "gui/UserDialogs.h"
 #include "online/UpdateCheckResults.h"
 #include "process/ProcessRunnerTypes.h"
@@ -14,7 +15,6 @@
 class QAction;
 class QMenu;
 class QTimer;
-class QTreeWidgetItem;
 class TNewVer;
 class TProcessAll;
 class TCustomSliders;
@@ -103,11 +103,10 @@ private:
     void CreateUpdateCheckEntry();
     void CheckforUpdates1Click();
     void RemoveOnlineEntries();
-    void StartRun(QTreeWidgetItem *AItem);
+    void StartRun(TSoundListModel::TRowId AId);
     void StopRunOrPlayback();
     void PlayResult();
     void ShowPlayRunProgress();
-    void ShowProgress(const QVariant &AValue);
     void StartUpdateCheck();
     void ShowUpdatePopup();
     bool AskSaveTarget(const QString &ADefaultExt, const QString &AFilter);
@@ -128,7 +127,8 @@ private:
     QAction *SaveasWAV1;
     TUserDialogs::TFileRequest OpenDialog1;
     TUserDialogs::TFileRequest SaveDialog1;    // keeps the name chosen last
-    QTreeWidgetItem *FProcessedItem = nullptr; // the item of the current or last run
+    TSoundListModel *FSoundList;
+    TSoundListModel::TRowId FProcessedRow = TSoundListModel::NoRow; // the row of the current or last run
     TSoundListIntake *FSoundListIntake; // files from the command line and drops
     QPointer<TSaveProgress> FSaveProgress; // the save under way, if any
     TSoundListEditing *FListEditing = nullptr;

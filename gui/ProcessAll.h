@@ -1,25 +1,28 @@
 #pragma once
 
 #include "effects/RunOutcome.h"
+#include "gui/SoundListModel.h"
 
 #include <QObject>
 #include <QStringList>
 #include <functional>
 
 class QPushButton;
-class QTreeWidget;
 class TEffectBatch;
 
 // The window's "Process All": asks for a folder and a format, then runs the
 // chosen effect over every listed file through the shared batch engine. Each
 // row shows its own progress and end; the Play button reads "Stop" meanwhile
 // and stops the runs under way. One box at the end says what came of it.
+// The list may be edited meanwhile: rows are followed by their ids, and a file
+// taken off the list before its turn is still processed, as the batch was
+// started for it.
 class TProcessAll : public QObject
 {
     Q_OBJECT
 
 public:
-    TProcessAll(QTreeWidget *AList, QPushButton *APlayButton);
+    TProcessAll(TSoundListModel *AList, QPushButton *APlayButton);
     // A batch under way is stopped; results already saved stay.
     ~TProcessAll() override;
 
@@ -46,9 +49,11 @@ private:
     void BatchFinished();
     bool ShowEndBox(const QString &AText);
 
-    QTreeWidget *FList;
+    TSoundListModel *FList;
     QPushButton *FPlayButton;
     TEffectBatch *FBatch;
+    QList<TSoundListModel::TRowId> FRows; // the batch's rows, in its order
+    QStringList FInputs;
     QString FFolder;
     int FCompleted = 0;
     QStringList FFailed;

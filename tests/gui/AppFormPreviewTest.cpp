@@ -14,6 +14,7 @@
 #include "support/WaitFor.h"
 
 #include "support/QtPrinters.h"
+#include "support/ListRows.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -22,7 +23,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 class AppFormPreviewTest : public ::testing::Test
@@ -71,7 +72,7 @@ protected:
     QPushButton *Button(const char *AName) const { return FForm->findChild<QPushButton *>(QLatin1String(AName)); }
     QString Status() const
     {
-        return FForm->findChild<QTreeWidget *>(QStringLiteral("ListView1"))->topLevelItem(0)->text(1);
+        return CellText(FForm->findChild<QTreeView *>(QStringLiteral("ListView1")), 0, 1);
     }
     // Through the window, as the system delivers keys, so shortcuts take part.
     void PressF5() const { QTest::keyClick(FForm->windowHandle(), Qt::Key_F5); }
