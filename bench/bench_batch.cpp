@@ -12,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
-#include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,8 +56,8 @@ double WindowBatch(const QStringList &AInputs, const QString &AOut, const QStrin
     TSoundListModel list;
     for (const QString &input : AInputs)
         list.Add(input);
-    QPushButton play(QStringLiteral("Play"));
-    TProcessAll batch(&list, &play);
+    QWidget window;
+    TProcessAll batch(&list, &window);
     bool ended = false;
     TProcessAll::SetEndBoxAnswer([&](const QString &) {
         ended = true;

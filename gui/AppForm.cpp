@@ -76,16 +76,13 @@ const QString StopCaption = QStringLiteral("Stop");
 
 } // namespace
 
-bool AbortRequested = false;
-
 TAppForm::TAppForm(QWidget *AParent, const QString &AExeFileName)
     : QMainWindow(AParent)
     , FUi(std::make_unique<Ui::TAppForm>())
     , TimerChecker(new QTimer(this))
     , FUpdateResults(std::make_shared<TUpdateCheckResults>())
-    , FPlayRun(new TEffectRun(this))
-    , MediaPlayer1(new TMediaPlayer(this))
     , FSoundList(new TSoundListModel(this))
+    , FSession(new TAppSession(FSoundList, this))
 {
     Q_INIT_RESOURCE(tonara_icons);
     FUi->setupUi(this);
@@ -99,7 +96,6 @@ TAppForm::TAppForm(QWidget *AParent, const QString &AExeFileName)
     FUi->ListView1->SetSoundList(FSoundList);
     SizeListColumns();
     FUi->ListView1->setItemDelegate(new TStatusProgressDelegate(FUi->ListView1));
-    MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
     CreatePlayRun();
     CreatePopupMenu();
     OpenDialog1.Filter = QStringLiteral("Supported Formats (*.mp3;*.wav)|*.mp3;*.wav");
@@ -185,9 +181,9 @@ void TAppForm::SizeListColumns()
     header->setSectionResizeMode(1, QHeaderView::Fixed);
     list->setTextElideMode(Qt::ElideMiddle);
     int width = header->sectionSizeHint(StatusColumn);
-    for (const QString &text :
-         {TStatusProgressDelegate::BarText(TSoundListModel::ProcessingText(), 1.0), RunOutcomeText(TRunOutcome::Complete),
-          RunOutcomeText(TRunOutcome::Error), RunOutcomeText(TRunOutcome::Aborted)})
+    for (const QString &text : {TStatusProgressDelegate::BarText(TSoundListModel::ProcessingText(), 1.0),
+                                RunOutcomeText(TRunOutcome::Complete), RunOutcomeText(TRunOutcome::Error),
+                                RunOutcomeText(TRunOutcome::Aborted)})
         width = std::max(width, list->fontMetrics().horizontalAdvance(text) + StatusTextPadding);
     header->resizeSection(StatusColumn, width);
 }
@@ -209,17 +205,16 @@ void TAppForm::ConnectHandlers()
     connect(FUi->ButtonSave, &QPushButton::clicked, this, &TAppForm::ButtonSaveClick);
     connect(FUi->SaveasMP32, &QAction::triggered, this, &TAppForm::SaveasMP32Click);
     connect(FUi->SaveasWAV2, &QAction::triggered, this, &TAppForm::SaveasWAV2Click);
-    connect(MediaPlayer1, &TMediaPlayer::Notify, this, &TAppForm::MediaPlayer1Notify);
+    connect(FSession, &TAppSession::StateChanged, this, &TAppForm::ShowSessionState);
+    connect(FSession, &TAppSession::RunEnded, this, &TAppForm::PlayRunFinished);
+    connect(FSession, &TAppSession::PlaybackFailed, this, &TAppForm::ShowPlaybackFailure);
     FPreviewControl =
         new TPreviewControl(FUi->ButtonPreview, FUi->ComboBox1, FUi->TrackBar1, FUi->TrackBar2, FUi->ListView1);
 }
 
 void TAppForm::CreatePlayRun()
 {
-    FPlayRun->Runner()->setObjectName(QStringLiteral("ProcessRunner1"));
-    connect(FPlayRun, &TEffectRun::NewLine, this, &TAppForm::PlayRunNewLine);
-    connect(FPlayRun, &TEffectRun::ProgressChanged, this, &TAppForm::ShowPlayRunProgress);
-    connect(FPlayRun, &TEffectRun::Finished, this, &TAppForm::PlayRunFinished);
+    connect(FSession->Run(), &TEffectRun::NewLine, this, &TAppForm::PlayRunNewLine);
     // The runner's own error box (a tool that cannot be started, ...), shown
     // through the window's dialogs like every other message.
     TProcessRunner::SetErrorDisplay([](const QString &ACaption, const QString &AText) {
@@ -291,7 +286,9 @@ void TAppForm::RemoveOnlineEntries()
 
 void TAppForm::CreateProcessAll()
 {
-    FProcessAll = new TProcessAll(FSoundList, FUi->ButtonPlay);
+    FProcessAll = new TProcessAll(FSoundList, this);
+    connect(FProcessAll, &TProcessAll::Started, FSession, &TAppSession::BatchStarted);
+    connect(FProcessAll, &TProcessAll::Ended, FSession, &TAppSession::BatchEnded);
     auto *action = new QAction(QStringLiteral("Process All Files..."), this);
     action->setObjectName(QStringLiteral("ProcessAllFiles1"));
     action->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+P")));
@@ -449,13 +446,15 @@ void TAppForm::OpenFilesFromAnotherStart(const QStringList &APaths)
 
 void TAppForm::ButtonPlayClick()
 {
-    // During "Process All" the button stops the runs under way.
-    if (FProcessAll->IsRunning()) {
+    switch (FSession->State()) {
+    case TAppSession::TState::Idle:
+        break;
+    case TAppSession::TState::Batch:
+        // During "Process All" the button stops the runs under way.
         FProcessAll->Stop();
         return;
-    }
-    if (FUi->ButtonPlay->text() == StopCaption) {
-        StopRunOrPlayback();
+    default:
+        FSession->Stop();
         return;
     }
     TSoundListView *list = FUi->ListView1;
@@ -473,50 +472,35 @@ void TAppForm::ButtonPlayClick()
 
 void TAppForm::ProcessAllFiles1Click()
 {
-    if (FPlayRun->IsRunning() || FProcessAll->IsRunning())
+    if (FSession->Run()->IsRunning() || FProcessAll->IsRunning())
         return;
     if (FSoundList->rowCount() == 0) {
         TUserDialogs::ShowMessage(QStringLiteral("No file selected!"), QStringLiteral("Warning"),
                                   TUserDialogs::IconWarning);
         return;
     }
-    // The batch owns the Play button from here on; a playback left running
-    // would outlive it and bring "Play" back in its middle.
-    MediaPlayer1->Close();
+    // The batch takes the Play button over; a playback would outlive it.
+    FSession->CloseResult();
     FProcessAll->Start(FUi->ComboBox1->currentText(), FUi->TrackBar1->value(), FUi->TrackBar2->value(), WorkFile());
 }
 
 void TAppForm::StartRun(TSoundListModel::TRowId AId)
 {
-    AbortRequested = false;
-    FUi->ButtonPlay->setText(StopCaption);
-    FSoundList->Started(AId);
-    // Saving offers the last complete result only, never a run under way.
-    FUi->ButtonSave->setEnabled(false);
-    MediaPlayer1->Close(); // lets go of the previous result before it is deleted
     try {
-        FPlayRun->Start({FSoundList->Path(AId), FUi->ComboBox1->currentText(), FUi->TrackBar1->value(),
-                         FUi->TrackBar2->value(), WorkFile()});
-        // From here on the run is this row's, whatever gets selected meanwhile.
-        FProcessedRow = AId;
+        FSession->StartRun(AId, FUi->ComboBox1->currentText(), FUi->TrackBar1->value(), FUi->TrackBar2->value());
         FRunInput = FSoundList->Path(AId);
         FRunEffect = FUi->ComboBox1->currentText();
     } catch (const std::exception &) {
-        // The caption stays "Stop": one press brings "Play" back.
         TUserDialogs::ShowMessage(QStringLiteral("Operation Failed!"), QStringLiteral("Error"),
                                   TUserDialogs::IconError);
     }
 }
 
-void TAppForm::StopRunOrPlayback()
+// The one place the session's state reaches the buttons.
+void TAppForm::ShowSessionState()
 {
-    AbortRequested = true;
-    FPlayRun->Stop();
-    // A stopped play reports its end, which brings "Play" back.
-    if (MediaPlayer1->IsPlaying())
-        MediaPlayer1->Stop();
-    else
-        FUi->ButtonPlay->setText(PlayCaption);
+    FUi->ButtonPlay->setText(FSession->State() == TAppSession::TState::Idle ? PlayCaption : StopCaption);
+    FUi->ButtonSave->setEnabled(FSession->HasResult());
 }
 
 void TAppForm::PlayRunNewLine(const QString &ANewLine, TOutputType)
@@ -524,48 +508,18 @@ void TAppForm::PlayRunNewLine(const QString &ANewLine, TOutputType)
     FUi->Memo1->appendPlainText(ANewLine);
 }
 
-void TAppForm::ShowPlayRunProgress()
-{
-    const std::optional<double> fraction = FPlayRun->Fraction();
-    FSoundList->Progress(FProcessedRow, fraction.value_or(TStatusProgressDelegate::Indeterminate));
-}
-
 void TAppForm::PlayRunFinished(TRunOutcome AOutcome, const QString &AReason)
 {
-    // The row that was processed, whichever is selected now.
-    FSoundList->Finished(FProcessedRow, AOutcome, AReason);
     if (AOutcome == TRunOutcome::Error)
         FUi->Memo1->appendPlainText(RunOutcomeText(AOutcome) + QStringLiteral(": ") + AReason);
-    if (AOutcome != TRunOutcome::Complete)
-        return;
-    FProposeSaveName = true;
-    FUi->ButtonSave->setEnabled(true);
-    PlayResult();
+    if (AOutcome == TRunOutcome::Complete)
+        FProposeSaveName = true;
 }
 
-void TAppForm::PlayResult()
+void TAppForm::ShowPlaybackFailure()
 {
-    try {
-        MediaPlayer1->SetFileName(WorkFile());
-        MediaPlayer1->Open();
-        MediaPlayer1->Play();
-    } catch (const std::exception &) {
-        // Nothing plays, so nothing would ever bring "Play" back.
-        MediaPlayer1->Close();
-        TUserDialogs::ShowMessage(QStringLiteral("The result cannot be played!"), QStringLiteral("Error"),
-                                  TUserDialogs::IconError);
-        FUi->ButtonPlay->setText(PlayCaption);
-    }
-}
-
-void TAppForm::MediaPlayer1Notify(TMediaPlayer::TNotifyValue AValue)
-{
-    // A playback's end arriving late must not speak for a batch under way.
-    if (!FProcessAll->IsRunning())
-        FUi->ButtonPlay->setText(PlayCaption);
-    if (AValue == TMediaPlayer::TNotifyValue::Failure)
-        TUserDialogs::ShowMessage(QStringLiteral("The result cannot be played!"), QStringLiteral("Error"),
-                                  TUserDialogs::IconError);
+    TUserDialogs::ShowMessage(QStringLiteral("The result cannot be played!"), QStringLiteral("Error"),
+                              TUserDialogs::IconError);
 }
 
 void TAppForm::ButtonSaveClick()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "effects/RunOutcome.h"
-#include "gui/MediaPlayer.h"
+#include "gui/AppSession.h"
 #include "gui/SoundListModel.h"
 #include "gui/UserDialogs.h"
 #include "online/UpdateCheckResults.h"
@@ -18,7 +18,6 @@ class QTimer;
 class TNewVer;
 class TProcessAll;
 class TCustomSliders;
-class TEffectRun;
 class TLiveVoiceForm;
 class TPreviewControl;
 class TProcessRunner;
@@ -27,10 +26,6 @@ class TSaveJob;
 class TSaveProgress;
 class TSoundListEditing;
 class TSoundListIntake;
-
-// Set by every press of the button while it reads "Stop", cleared when a run
-// starts: tells the end of a run that the user stopped it.
-extern bool AbortRequested;
 
 namespace Ui {
 class TAppForm;
@@ -76,7 +71,6 @@ public slots:
     void ProcessAllFiles1Click();
     void PlayRunNewLine(const QString &ANewLine, TOutputType AOutputType);
     void PlayRunFinished(TRunOutcome AOutcome, const QString &AReason);
-    void MediaPlayer1Notify(TMediaPlayer::TNotifyValue AValue);
 
     // Saving the result.
     void ButtonSaveClick();
@@ -104,9 +98,8 @@ private:
     void CheckforUpdates1Click();
     void RemoveOnlineEntries();
     void StartRun(TSoundListModel::TRowId AId);
-    void StopRunOrPlayback();
-    void PlayResult();
-    void ShowPlayRunProgress();
+    void ShowSessionState();
+    void ShowPlaybackFailure();
     void StartUpdateCheck();
     void ShowUpdatePopup();
     bool AskSaveTarget(const QString &ADefaultExt, const QString &AFilter);
@@ -120,15 +113,13 @@ private:
     std::shared_ptr<TUpdateCheckResults> FUpdateResults;
     QPointer<TNewVer> NewVer; // the update popup once shown; it frees itself
 
-    TEffectRun *FPlayRun; // Play's run; its runner is "ProcessRunner1"
-    TMediaPlayer *MediaPlayer1;
     QMenu *PopupMenu1;
     QAction *SaveasMP31;
     QAction *SaveasWAV1;
     TUserDialogs::TFileRequest OpenDialog1;
     TUserDialogs::TFileRequest SaveDialog1;    // keeps the name chosen last
     TSoundListModel *FSoundList;
-    TSoundListModel::TRowId FProcessedRow = TSoundListModel::NoRow; // the row of the current or last run
+    TAppSession *FSession; // Play's run ("ProcessRunner1"), its playback ("MediaPlayer1") and the batch's hold
     TSoundListIntake *FSoundListIntake; // files from the command line and drops
     QPointer<TSaveProgress> FSaveProgress; // the save under way, if any
     TSoundListEditing *FListEditing = nullptr;

@@ -39,10 +39,10 @@ int JobsSetting()
 
 } // namespace
 
-TProcessAll::TProcessAll(TSoundListModel *AList, QPushButton *APlayButton)
+TProcessAll::TProcessAll(TSoundListModel *AList, QWidget *AWindow)
     : QObject(AList)
     , FList(AList)
-    , FPlayButton(APlayButton)
+    , FWindow(AWindow)
     , FBatch(new TEffectBatch(this))
 {
     setObjectName(QStringLiteral("ProcessAll"));
@@ -94,12 +94,12 @@ void TProcessAll::Start(const QString &AEffectItem, int ARatePosition, int ATemp
         TUserDialogs::ShowMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"), TUserDialogs::IconError);
         return;
     }
-    FPlayButton->setText(QStringLiteral("Stop"));
+    emit Started();
 }
 
 bool TProcessAll::AskTargets(const QString &AEffectItem, QStringList &ATargets)
 {
-    TProcessAllDialog dialog(FPlayButton->window(), SettingsStore().ReadString(SettingsSection, FolderValue, QString()),
+    TProcessAllDialog dialog(FWindow, SettingsStore().ReadString(SettingsSection, FolderValue, QString()),
                              JobsSetting());
     if (dialog.exec() != QDialog::Accepted)
         return false;
@@ -152,7 +152,7 @@ void TProcessAll::ItemFinished(int AIndex, TRunOutcome AOutcome, const QString &
 
 void TProcessAll::BatchFinished()
 {
-    FPlayButton->setText(QStringLiteral("Play"));
+    emit Ended();
     if (ShowEndBox(EndText(FCompleted, FFailed, FFolder)))
         TLinkOpener::Open(QUrl::fromLocalFile(FFolder));
 }
@@ -181,7 +181,7 @@ bool TProcessAll::ShowEndBox(const QString &AText)
     if (EndBoxAnswer())
         return EndBoxAnswer()(AText);
     QMessageBox box(FFailed.isEmpty() ? QMessageBox::Information : QMessageBox::Warning,
-                    QStringLiteral("Process All Files"), AText, QMessageBox::Ok, FPlayButton->window());
+                    QStringLiteral("Process All Files"), AText, QMessageBox::Ok, FWindow);
     box.setTextFormat(Qt::PlainText);
     QPushButton *open = box.addButton(QStringLiteral("Open Folder"), QMessageBox::ActionRole);
     box.exec();

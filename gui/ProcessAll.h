@@ -7,13 +7,13 @@
 #include <QStringList>
 #include <functional>
 
-class QPushButton;
+class QWidget;
 class TEffectBatch;
 
 // The window's "Process All": asks for a folder and a format, then runs the
 // chosen effect over every listed file through the shared batch engine. Each
-// row shows its own progress and end; the Play button reads "Stop" meanwhile
-// and stops the runs under way. One box at the end says what came of it.
+// row shows its own progress and end. Started and Ended frame the batch, for
+// the Play button that stops it meanwhile. One box at the end says what came of it.
 // The list may be edited meanwhile: rows are followed by their ids, and a file
 // taken off the list before its turn is still processed, as the batch was
 // started for it.
@@ -22,7 +22,8 @@ class TProcessAll : public QObject
     Q_OBJECT
 
 public:
-    TProcessAll(TSoundListModel *AList, QPushButton *APlayButton);
+    // The dialogs and the end box belong to AWindow.
+    TProcessAll(TSoundListModel *AList, QWidget *AWindow);
     // A batch under way is stopped; results already saved stay.
     ~TProcessAll() override;
 
@@ -41,6 +42,11 @@ public:
     using TEndBoxAnswer = std::function<bool(const QString &AText)>;
     static void SetEndBoxAnswer(TEndBoxAnswer AAnswer);
 
+signals:
+    void Started();
+    // Before the end box.
+    void Ended();
+
 private:
     bool AskTargets(const QString &AEffectItem, QStringList &ATargets);
     void ItemStarted(int AIndex);
@@ -50,7 +56,7 @@ private:
     bool ShowEndBox(const QString &AText);
 
     TSoundListModel *FList;
-    QPushButton *FPlayButton;
+    QWidget *FWindow;
     TEffectBatch *FBatch;
     QList<TSoundListModel::TRowId> FRows; // the batch's rows, in its order
     QStringList FInputs;

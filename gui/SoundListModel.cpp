@@ -7,8 +7,7 @@
 
 TSoundListModel::TSoundListModel(QObject *AParent)
     : QAbstractTableModel(AParent)
-{
-}
+{}
 
 QString TSoundListModel::ProcessingText()
 {

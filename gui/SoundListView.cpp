@@ -5,8 +5,7 @@
 
 TSoundListView::TSoundListView(QWidget *AParent)
     : QTreeView(AParent)
-{
-}
+{}
 
 void TSoundListView::SetSoundList(TSoundListModel *AModel)
 {

@@ -7,9 +7,9 @@
 #include "gui/UserDialogs.h"
 #include "identity/AppIdentity.h"
 #include "process/ProcessRunner.h"
+#include "support/ListRows.h"
 #include "support/SoundInputs.h"
 #include "support/VersionFixture.h"
-#include "support/ListRows.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

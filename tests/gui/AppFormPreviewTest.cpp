@@ -13,8 +13,8 @@
 #include "support/VersionFixture.h"
 #include "support/WaitFor.h"
 
-#include "support/QtPrinters.h"
 #include "support/ListRows.h"
+#include "support/QtPrinters.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -70,10 +70,7 @@ protected:
     }
 
     QPushButton *Button(const char *AName) const { return FForm->findChild<QPushButton *>(QLatin1String(AName)); }
-    QString Status() const
-    {
-        return CellText(FForm->findChild<QTreeView *>(QStringLiteral("ListView1")), 0, 1);
-    }
+    QString Status() const { return CellText(FForm->findChild<QTreeView *>(QStringLiteral("ListView1")), 0, 1); }
     // Through the window, as the system delivers keys, so shortcuts take part.
     void PressF5() const { QTest::keyClick(FForm->windowHandle(), Qt::Key_F5); }
 

@@ -48,8 +48,8 @@
 #include <thread>
 #include <unistd.h>
 
-#include "support/QtPrinters.h"
 #include "support/ListRows.h"
+#include "support/QtPrinters.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDialog>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,8 +33,8 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
-#include "support/QtPrinters.h"
 #include "support/ListRows.h"
+#include "support/QtPrinters.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "gui/RecorderForm.h"
 #include "gui/UserDialogs.h"
 #include "identity/AppIdentity.h"
+#include "support/ListRows.h"
 #include "support/PulseServer.h"
 #include "support/RecordedMessage.h"
 #include "support/ScopedEnv.h"
@@ -13,7 +14,6 @@
 #include "support/TestFolder.h"
 #include "support/VersionFixture.h"
 #include "support/WaitFor.h"
-#include "support/ListRows.h"
 
 #include <QComboBox>
 #include <QFileInfo>

@@ -32,8 +32,8 @@
 #include <thread>
 #include <unistd.h>
 
-#include "support/QtPrinters.h"
 #include "support/ListRows.h"
+#include "support/QtPrinters.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "support/QtPrinters.h"
 #include "support/ListRows.h"
+#include "support/QtPrinters.h"
 
 namespace {
 
