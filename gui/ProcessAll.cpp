@@ -50,6 +50,7 @@ TProcessAll::TProcessAll(TSoundListModel *AList, QWidget *AWindow)
     connect(FBatch, &TEffectBatch::ItemProgress, this, &TProcessAll::ItemProgress);
     connect(FBatch, &TEffectBatch::ItemFinished, this, &TProcessAll::ItemFinished);
     connect(FBatch, &TEffectBatch::Finished, this, &TProcessAll::BatchFinished);
+    connect(FList, &QAbstractItemModel::rowsAboutToBeRemoved, this, &TProcessAll::RowsRemoving);
 }
 
 TProcessAll::~TProcessAll()
@@ -128,6 +129,14 @@ bool TProcessAll::AskTargets(const QString &AEffectItem, QStringList &ATargets)
                                          .arg(existing)
                                          .arg(FFolder),
                                      QStringLiteral("Confirm"));
+}
+
+void TProcessAll::RowsRemoving(const QModelIndex &, int AFirst, int ALast)
+{
+    // A file taken off the list before its turn is taken out of the batch too.
+    for (int row = AFirst; row <= ALast; ++row)
+        if (const qsizetype index = FRows.indexOf(FList->IdAt(row)); index >= 0 && FBatch->IsRunning())
+            FBatch->Skip(int(index));
 }
 
 void TProcessAll::ItemStarted(int AIndex)

@@ -15,8 +15,7 @@ class TEffectBatch;
 // row shows its own progress and end. Started and Ended frame the batch, for
 // the Play button that stops it meanwhile. One box at the end says what came of it.
 // The list may be edited meanwhile: rows are followed by their ids, and a file
-// taken off the list before its turn is still processed, as the batch was
-// started for it.
+// taken off the list before its turn is left out.
 class TProcessAll : public QObject
 {
     Q_OBJECT
@@ -49,6 +48,7 @@ signals:
 
 private:
     bool AskTargets(const QString &AEffectItem, QStringList &ATargets);
+    void RowsRemoving(const QModelIndex &AParent, int AFirst, int ALast);
     void ItemStarted(int AIndex);
     void ItemProgress(int AIndex, double AFraction);
     void ItemFinished(int AIndex, TRunOutcome AOutcome, const QString &AReason);

@@ -248,7 +248,8 @@ TEST_F(ProcessAllTest, StartedDuringAPlaybackItStopsThePlaybackAndKeepsStopUntil
 TEST_F(ProcessAllTest, EditingTheListMidwayLandsEachEndOnItsOwnRow)
 {
     const QString gone = Input(QStringLiteral("gone.wav"));
-    FForm->OpenSoundFiles({Input(QStringLiteral("first.wav")), Input(QStringLiteral("long.wav"), 30), gone});
+    FForm->OpenSoundFiles({Input(QStringLiteral("first.wav")), Input(QStringLiteral("long.wav"), 30), gone,
+                           Input(QStringLiteral("dropped.wav"))});
     ASSERT_TRUE(QFile::remove(gone)); // its row ends in "Error", so a row taking another's end shows
     ProcessAll(FOut.path(), 1);
     ASSERT_TRUE(WaitUntil([this] { return Status(1) == QStringLiteral("Processing..."); }));
@@ -256,7 +257,9 @@ TEST_F(ProcessAllTest, EditingTheListMidwayLandsEachEndOnItsOwnRow)
     auto *remove = FForm->findChild<QAction *>(QStringLiteral("RemovefromList1"));
     SelectRow(List(), 1);
     remove->trigger();
-    ASSERT_EQ(RowCount(List()), 3) << "the row being processed stays";
+    ASSERT_EQ(RowCount(List()), 4) << "the row being processed stays";
+    SelectRow(List(), 3);
+    remove->trigger(); // not started yet: left out of the batch
     SelectRow(List(), 0);
     remove->trigger(); // a row whose run has ended goes: the others move up
     const QString added = Input(QStringLiteral("added.wav"));
