@@ -12,12 +12,10 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
-#include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -55,12 +53,11 @@ double WindowBatch(const QStringList &AInputs, const QString &AOut, const QStrin
 {
     QDir(AOut).removeRecursively();
     QDir().mkpath(AOut);
-    QTreeWidget list;
-    list.setColumnCount(2);
+    TSoundListModel list;
     for (const QString &input : AInputs)
-        new QTreeWidgetItem(&list, {input, QString()});
-    QPushButton play(QStringLiteral("Play"));
-    TProcessAll batch(&list, &play);
+        list.Add(input);
+    QWidget window;
+    TProcessAll batch(&list, &window);
     bool ended = false;
     TProcessAll::SetEndBoxAnswer([&](const QString &) {
         ended = true;

@@ -75,6 +75,7 @@ void TEffectBatch::Start(const QList<TBatchItem> &AItems)
         throw std::logic_error("the batch is already running");
     FItems = AItems;
     FNext = 0;
+    FSkipped.clear();
     FStopping = false;
     ClaimWorkFiles();
     FRunning = true;
@@ -132,11 +133,20 @@ void TEffectBatch::Stop()
     }
 }
 
+void TEffectBatch::Skip(int AIndex)
+{
+    if (FRunning && AIndex >= FNext)
+        FSkipped.insert(AIndex);
+}
+
 void TEffectBatch::StartWaiting()
 {
-    for (auto &slot : FSlots)
+    for (auto &slot : FSlots) {
+        while (FNext < FItems.size() && FSkipped.contains(FNext))
+            ++FNext;
         if (slot->Index < 0 && !FStopping && FNext < FItems.size())
             StartItem(*slot, FNext++);
+    }
     EndWhenIdle();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -52,6 +53,9 @@ public:
     // Ends every run and save under way ("Aborted", nothing of it saved) and
     // starts no more; Finished follows once they have ended.
     void Stop();
+    // Leaves out the input AIndex of the batch under way when it has not
+    // started yet: it is neither run nor reported.
+    void Skip(int AIndex);
     bool IsRunning() const { return FRunning; }
     bool Stopped() const { return FStopping; }
 
@@ -81,6 +85,7 @@ private:
     QString FWorkFileBase;
     QList<TBatchItem> FItems;
     int FNext = 0;
+    QSet<int> FSkipped;
     bool FRunning = false;
     bool FStopping = false;
     std::vector<std::unique_ptr<TSlot>> FSlots;

@@ -26,10 +26,10 @@
 #include "gui/PreviewControl.h"
 #include "gui/ProcessAll.h"
 #include "gui/RecorderForm.h"
-#include "gui/RunRow.h"
 #include "gui/SaveProgress.h"
 #include "gui/SoundListEditing.h"
 #include "gui/SoundListIntake.h"
+#include "gui/SoundListView.h"
 #include "gui/StatusProgressDelegate.h"
 #include "gui/TranslateForm.h"
 #include "gui/UpdateNotice.h"
@@ -58,7 +58,7 @@ namespace {
 
 constexpr int ClientWidth = 520;
 constexpr int ClientHeight = 370;
-constexpr int StatusColumn = TRunRow::StatusColumn;
+constexpr int StatusColumn = TSoundListModel::StatusColumn;
 // A WAV copy that takes longer than this shows its progress.
 constexpr int WavProgressDelayMs = 500;
 
@@ -76,15 +76,13 @@ const QString StopCaption = QStringLiteral("Stop");
 
 } // namespace
 
-bool AbortRequested = false;
-
 TAppForm::TAppForm(QWidget *AParent, const QString &AExeFileName)
     : QMainWindow(AParent)
     , FUi(std::make_unique<Ui::TAppForm>())
     , TimerChecker(new QTimer(this))
     , FUpdateResults(std::make_shared<TUpdateCheckResults>())
-    , FPlayRun(new TEffectRun(this))
-    , MediaPlayer1(new TMediaPlayer(this))
+    , FSoundList(new TSoundListModel(this))
+    , FSession(new TAppSession(FSoundList, this))
 {
     Q_INIT_RESOURCE(tonara_icons);
     FUi->setupUi(this);
@@ -95,9 +93,9 @@ TAppForm::TAppForm(QWidget *AParent, const QString &AExeFileName)
     FillEffectList();
     FCustomSliders = new TCustomSliders(FUi->TrackBar1, FUi->LabelRateFactor, FUi->TrackBar2, FUi->LabelTempoFactor,
                                         FUi->ButtonReset);
+    FUi->ListView1->SetSoundList(FSoundList);
     SizeListColumns();
     FUi->ListView1->setItemDelegate(new TStatusProgressDelegate(FUi->ListView1));
-    MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
     CreatePlayRun();
     CreatePopupMenu();
     OpenDialog1.Filter = QStringLiteral("Supported Formats (*.mp3;*.wav)|*.mp3;*.wav");
@@ -176,16 +174,16 @@ void TAppForm::SizeListColumns()
     // The status column is as wide as its longest text, so "Processing..." and
     // its bar always show whole; the file takes the rest and loses the middle
     // of a long path, where its folders tell the least.
-    QTreeWidget *list = FUi->ListView1;
+    QTreeView *list = FUi->ListView1;
     QHeaderView *header = list->header();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(0, QHeaderView::Stretch);
     header->setSectionResizeMode(1, QHeaderView::Fixed);
     list->setTextElideMode(Qt::ElideMiddle);
     int width = header->sectionSizeHint(StatusColumn);
-    for (const QString &text :
-         {TStatusProgressDelegate::BarText(TRunRow::ProcessingText(), 1.0), RunOutcomeText(TRunOutcome::Complete),
-          RunOutcomeText(TRunOutcome::Error), RunOutcomeText(TRunOutcome::Aborted)})
+    for (const QString &text : {TStatusProgressDelegate::BarText(TSoundListModel::ProcessingText(), 1.0),
+                                RunOutcomeText(TRunOutcome::Complete), RunOutcomeText(TRunOutcome::Error),
+                                RunOutcomeText(TRunOutcome::Aborted)})
         width = std::max(width, list->fontMetrics().horizontalAdvance(text) + StatusTextPadding);
     header->resizeSection(StatusColumn, width);
 }
@@ -207,17 +205,16 @@ void TAppForm::ConnectHandlers()
     connect(FUi->ButtonSave, &QPushButton::clicked, this, &TAppForm::ButtonSaveClick);
     connect(FUi->SaveasMP32, &QAction::triggered, this, &TAppForm::SaveasMP32Click);
     connect(FUi->SaveasWAV2, &QAction::triggered, this, &TAppForm::SaveasWAV2Click);
-    connect(MediaPlayer1, &TMediaPlayer::Notify, this, &TAppForm::MediaPlayer1Notify);
+    connect(FSession, &TAppSession::StateChanged, this, &TAppForm::ShowSessionState);
+    connect(FSession, &TAppSession::RunEnded, this, &TAppForm::PlayRunFinished);
+    connect(FSession, &TAppSession::PlaybackFailed, this, &TAppForm::ShowPlaybackFailure);
     FPreviewControl =
         new TPreviewControl(FUi->ButtonPreview, FUi->ComboBox1, FUi->TrackBar1, FUi->TrackBar2, FUi->ListView1);
 }
 
 void TAppForm::CreatePlayRun()
 {
-    FPlayRun->Runner()->setObjectName(QStringLiteral("ProcessRunner1"));
-    connect(FPlayRun, &TEffectRun::NewLine, this, &TAppForm::PlayRunNewLine);
-    connect(FPlayRun, &TEffectRun::ProgressChanged, this, &TAppForm::ShowPlayRunProgress);
-    connect(FPlayRun, &TEffectRun::Finished, this, &TAppForm::PlayRunFinished);
+    connect(FSession->Run(), &TEffectRun::NewLine, this, &TAppForm::PlayRunNewLine);
     // The runner's own error box (a tool that cannot be started, ...), shown
     // through the window's dialogs like every other message.
     TProcessRunner::SetErrorDisplay([](const QString &ACaption, const QString &AText) {
@@ -254,13 +251,7 @@ void TAppForm::SetStandardShortcuts()
 void TAppForm::CreateListEditing()
 {
     // Process All knows its files by their place in the list: none may go meanwhile.
-    FListEditing = new TSoundListEditing(FUi->ListView1, [this](QTreeWidgetItem *AItem) {
-        return FProcessAll->IsRunning() || (FPlayRun->IsRunning() && AItem == FProcessedItem);
-    });
-    connect(FListEditing, &TSoundListEditing::ItemRemoving, this, [this](QTreeWidgetItem *AItem) {
-        if (AItem == FProcessedItem)
-            FProcessedItem = nullptr;
-    });
+    FListEditing = new TSoundListEditing(FUi->ListView1);
     // Beside Add Sound File: the entries that change the list go together.
     const QList<QAction *> entries = FUi->File1->actions();
     FUi->File1->insertActions(entries.value(entries.indexOf(FUi->AddSoundFile1) + 1),
@@ -295,7 +286,9 @@ void TAppForm::RemoveOnlineEntries()
 
 void TAppForm::CreateProcessAll()
 {
-    FProcessAll = new TProcessAll(FUi->ListView1, FUi->ButtonPlay);
+    FProcessAll = new TProcessAll(FSoundList, this);
+    connect(FProcessAll, &TProcessAll::Started, FSession, &TAppSession::BatchStarted);
+    connect(FProcessAll, &TProcessAll::Ended, FSession, &TAppSession::BatchEnded);
     auto *action = new QAction(QStringLiteral("Process All Files..."), this);
     action->setObjectName(QStringLiteral("ProcessAllFiles1"));
     action->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+P")));
@@ -453,75 +446,62 @@ void TAppForm::OpenFilesFromAnotherStart(const QStringList &APaths)
 
 void TAppForm::ButtonPlayClick()
 {
-    // During "Process All" the button stops the runs under way.
-    if (FProcessAll->IsRunning()) {
+    switch (FSession->State()) {
+    case TAppSession::TState::Idle:
+        break;
+    case TAppSession::TState::Batch:
+        // During "Process All" the button stops the runs under way.
         FProcessAll->Stop();
         return;
-    }
-    if (FUi->ButtonPlay->text() == StopCaption) {
-        StopRunOrPlayback();
+    default:
+        FSession->Stop();
         return;
     }
-    QTreeWidget *list = FUi->ListView1;
-    if (list->selectedItems().isEmpty() && list->topLevelItemCount() > 0)
-        list->setCurrentItem(list->topLevelItem(0));
-    if (list->selectedItems().isEmpty()) {
+    TSoundListView *list = FUi->ListView1;
+    if (!list->SelectedId() && FSoundList->rowCount() > 0)
+        list->Select(FSoundList->IdAt(0));
+    if (!list->SelectedId()) {
         TUserDialogs::ShowMessage(QStringLiteral("No file selected!"), QStringLiteral("Warning"),
                                   TUserDialogs::IconWarning);
         return;
     }
     // Play's result is heard alone.
     FPreviewControl->Stop();
-    StartRun(list->selectedItems().constFirst());
+    StartRun(list->SelectedId());
 }
 
 void TAppForm::ProcessAllFiles1Click()
 {
-    if (FPlayRun->IsRunning() || FProcessAll->IsRunning())
+    if (FSession->Run()->IsRunning() || FProcessAll->IsRunning())
         return;
-    if (FUi->ListView1->topLevelItemCount() == 0) {
+    if (FSoundList->rowCount() == 0) {
         TUserDialogs::ShowMessage(QStringLiteral("No file selected!"), QStringLiteral("Warning"),
                                   TUserDialogs::IconWarning);
         return;
     }
-    // The batch owns the Play button from here on; a playback left running
-    // would outlive it and bring "Play" back in its middle.
-    MediaPlayer1->Close();
+    // The batch takes the Play button over; a playback would outlive it.
+    FSession->CloseResult();
     FProcessAll->Start(ChosenEffect(FUi->ComboBox1, FUi->TrackBar1, FUi->TrackBar2), WorkFile());
 }
 
-void TAppForm::StartRun(QTreeWidgetItem *AItem)
+void TAppForm::StartRun(TSoundListModel::TRowId AId)
 {
-    AbortRequested = false;
-    FUi->ButtonPlay->setText(StopCaption);
-    TRunRow::Started(AItem);
-    // Saving offers the last complete result only, never a run under way.
-    FUi->ButtonSave->setEnabled(false);
-    MediaPlayer1->Close(); // lets go of the previous result before it is deleted
     try {
         const TEffectChoice effect = ChosenEffect(FUi->ComboBox1, FUi->TrackBar1, FUi->TrackBar2);
-        FPlayRun->Start({AItem->text(0), {{}, effect}, WorkFile()});
-        // From here on the run is this item's, whatever gets selected meanwhile.
-        FProcessedItem = AItem;
-        FRunInput = AItem->text(0);
+        FSession->StartRun(AId, effect);
+        FRunInput = FSoundList->Path(AId);
         FRunEffect = effect.Item();
-        ShowProgress(TStatusProgressDelegate::Indeterminate);
     } catch (const std::exception &) {
-        // The caption stays "Stop": one press brings "Play" back.
         TUserDialogs::ShowMessage(QStringLiteral("Operation Failed!"), QStringLiteral("Error"),
                                   TUserDialogs::IconError);
     }
 }
 
-void TAppForm::StopRunOrPlayback()
+// The one place the session's state reaches the buttons.
+void TAppForm::ShowSessionState()
 {
-    AbortRequested = true;
-    FPlayRun->Stop();
-    // A stopped play reports its end, which brings "Play" back.
-    if (MediaPlayer1->IsPlaying())
-        MediaPlayer1->Stop();
-    else
-        FUi->ButtonPlay->setText(PlayCaption);
+    FUi->ButtonPlay->setText(FSession->State() == TAppSession::TState::Idle ? PlayCaption : StopCaption);
+    FUi->ButtonSave->setEnabled(FSession->HasResult());
 }
 
 void TAppForm::PlayRunNewLine(const QString &ANewLine, TOutputType)
@@ -529,55 +509,18 @@ void TAppForm::PlayRunNewLine(const QString &ANewLine, TOutputType)
     FUi->Memo1->appendPlainText(ANewLine);
 }
 
-void TAppForm::ShowPlayRunProgress()
-{
-    const std::optional<double> fraction = FPlayRun->Fraction();
-    ShowProgress(fraction ? QVariant(*fraction) : QVariant(TStatusProgressDelegate::Indeterminate));
-}
-
-void TAppForm::ShowProgress(const QVariant &AValue)
-{
-    if (FProcessedItem)
-        FProcessedItem->setData(StatusColumn, TStatusProgressDelegate::ProgressRole, AValue);
-}
-
 void TAppForm::PlayRunFinished(TRunOutcome AOutcome, const QString &AReason)
 {
-    // The row that was processed, whichever is selected now.
-    if (FProcessedItem)
-        TRunRow::Finished(FProcessedItem, AOutcome, AReason);
     if (AOutcome == TRunOutcome::Error)
         FUi->Memo1->appendPlainText(RunOutcomeText(AOutcome) + QStringLiteral(": ") + AReason);
-    if (AOutcome != TRunOutcome::Complete)
-        return;
-    FProposeSaveName = true;
-    FUi->ButtonSave->setEnabled(true);
-    PlayResult();
+    if (AOutcome == TRunOutcome::Complete)
+        FProposeSaveName = true;
 }
 
-void TAppForm::PlayResult()
+void TAppForm::ShowPlaybackFailure()
 {
-    try {
-        MediaPlayer1->SetFileName(WorkFile());
-        MediaPlayer1->Open();
-        MediaPlayer1->Play();
-    } catch (const std::exception &) {
-        // Nothing plays, so nothing would ever bring "Play" back.
-        MediaPlayer1->Close();
-        TUserDialogs::ShowMessage(QStringLiteral("The result cannot be played!"), QStringLiteral("Error"),
-                                  TUserDialogs::IconError);
-        FUi->ButtonPlay->setText(PlayCaption);
-    }
-}
-
-void TAppForm::MediaPlayer1Notify(TMediaPlayer::TNotifyValue AValue)
-{
-    // A playback's end arriving late must not speak for a batch under way.
-    if (!FProcessAll->IsRunning())
-        FUi->ButtonPlay->setText(PlayCaption);
-    if (AValue == TMediaPlayer::TNotifyValue::Failure)
-        TUserDialogs::ShowMessage(QStringLiteral("The result cannot be played!"), QStringLiteral("Error"),
-                                  TUserDialogs::IconError);
+    TUserDialogs::ShowMessage(QStringLiteral("The result cannot be played!"), QStringLiteral("Error"),
+                              TUserDialogs::IconError);
 }
 
 void TAppForm::ButtonSaveClick()

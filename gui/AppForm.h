@@ -1,7 +1,8 @@
 #pragma once
 
 #include "effects/RunOutcome.h"
-#include "gui/MediaPlayer.h"
+#include "gui/AppSession.h"
+#include "gui/SoundListModel.h"
 #include "gui/UserDialogs.h"
 #include "online/UpdateCheckResults.h"
 #include "process/ProcessRunnerTypes.h"
@@ -14,11 +15,9 @@
 class QAction;
 class QMenu;
 class QTimer;
-class QTreeWidgetItem;
 class TNewVer;
 class TProcessAll;
 class TCustomSliders;
-class TEffectRun;
 class TLiveVoiceForm;
 class TPreviewControl;
 class TProcessRunner;
@@ -27,10 +26,6 @@ class TSaveJob;
 class TSaveProgress;
 class TSoundListEditing;
 class TSoundListIntake;
-
-// Set by every press of the button while it reads "Stop", cleared when a run
-// starts: tells the end of a run that the user stopped it.
-extern bool AbortRequested;
 
 namespace Ui {
 class TAppForm;
@@ -76,7 +71,6 @@ public slots:
     void ProcessAllFiles1Click();
     void PlayRunNewLine(const QString &ANewLine, TOutputType AOutputType);
     void PlayRunFinished(TRunOutcome AOutcome, const QString &AReason);
-    void MediaPlayer1Notify(TMediaPlayer::TNotifyValue AValue);
 
     // Saving the result.
     void ButtonSaveClick();
@@ -103,11 +97,9 @@ private:
     void CreateUpdateCheckEntry();
     void CheckforUpdates1Click();
     void RemoveOnlineEntries();
-    void StartRun(QTreeWidgetItem *AItem);
-    void StopRunOrPlayback();
-    void PlayResult();
-    void ShowPlayRunProgress();
-    void ShowProgress(const QVariant &AValue);
+    void StartRun(TSoundListModel::TRowId AId);
+    void ShowSessionState();
+    void ShowPlaybackFailure();
     void StartUpdateCheck();
     void ShowUpdatePopup();
     bool AskSaveTarget(const QString &ADefaultExt, const QString &AFilter);
@@ -121,14 +113,13 @@ private:
     std::shared_ptr<TUpdateCheckResults> FUpdateResults;
     QPointer<TNewVer> NewVer; // the update popup once shown; it frees itself
 
-    TEffectRun *FPlayRun; // Play's run; its runner is "ProcessRunner1"
-    TMediaPlayer *MediaPlayer1;
     QMenu *PopupMenu1;
     QAction *SaveasMP31;
     QAction *SaveasWAV1;
     TUserDialogs::TFileRequest OpenDialog1;
     TUserDialogs::TFileRequest SaveDialog1;    // keeps the name chosen last
-    QTreeWidgetItem *FProcessedItem = nullptr; // the item of the current or last run
+    TSoundListModel *FSoundList;
+    TAppSession *FSession; // Play's run ("ProcessRunner1"), its playback ("MediaPlayer1") and the batch's hold
     TSoundListIntake *FSoundListIntake; // files from the command line and drops
     QPointer<TSaveProgress> FSaveProgress; // the save under way, if any
     TSoundListEditing *FListEditing = nullptr;

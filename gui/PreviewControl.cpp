@@ -1,13 +1,13 @@
 #include "gui/PreviewControl.h"
 
 #include "gui/CustomSliders.h"
+#include "gui/SoundListView.h"
 #include "gui/UserDialogs.h"
 
 #include <QComboBox>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
-#include <QTreeWidget>
 #include <algorithm>
 
 namespace {
@@ -18,7 +18,7 @@ const QString StopPreviewCaption = QStringLiteral("Stop Preview");
 } // namespace
 
 TPreviewControl::TPreviewControl(QPushButton *AButton, QComboBox *AEffects, QSlider *ARate, QSlider *ATempo,
-                                 QTreeWidget *AList)
+                                 TSoundListView *AList)
     : QObject(AButton), FButton(AButton), FEffects(AEffects), FRate(ARate), FTempo(ATempo), FList(AList)
 {
     FitLongestCaption();
@@ -55,14 +55,14 @@ void TPreviewControl::ButtonClick()
         Stop();
         return;
     }
-    if (FList->topLevelItemCount() == 0) {
+    const TSoundListModel *list = FList->SoundList();
+    if (list->rowCount() == 0) {
         TUserDialogs::ShowMessage(QStringLiteral("No file selected!"), QStringLiteral("Warning"),
                                   TUserDialogs::IconWarning);
         return;
     }
-    const QList<QTreeWidgetItem *> selected = FList->selectedItems();
-    const QTreeWidgetItem *item = selected.isEmpty() ? FList->topLevelItem(0) : selected.constFirst();
-    FPlayer.Start(item->text(0), ChosenVoice());
+    const TSoundListModel::TRowId selected = FList->SelectedId();
+    FPlayer.Start(list->Path(selected ? selected : list->IdAt(0)), ChosenVoice());
     ShowState();
 }
 

@@ -7,7 +7,7 @@
 class QComboBox;
 class QPushButton;
 class QSlider;
-class QTreeWidget;
+class TSoundListView;
 
 // The window's Preview button (F5): plays the chosen effect on the selected
 // file (the first one when none is), streamed while it is computed. Another
@@ -18,7 +18,7 @@ class TPreviewControl : public QObject
     Q_OBJECT
 
 public:
-    TPreviewControl(QPushButton *AButton, QComboBox *AEffects, QSlider *ARate, QSlider *ATempo, QTreeWidget *AList);
+    TPreviewControl(QPushButton *AButton, QComboBox *AEffects, QSlider *ARate, QSlider *ATempo, TSoundListView *AList);
 
     void Stop();
     bool IsPlaying() const { return FPlayer.IsPlaying(); }
@@ -36,6 +36,6 @@ private:
     QComboBox *FEffects;
     QSlider *FRate;
     QSlider *FTempo;
-    QTreeWidget *FList;
+    TSoundListView *FList;
     TPreviewPlayer FPlayer;
 };

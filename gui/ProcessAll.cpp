@@ -4,8 +4,6 @@
 #include "effects/EffectBatch.h"
 #include "gui/LinkOpener.h"
 #include "gui/ProcessAllDialog.h"
-#include "gui/RunRow.h"
-#include "gui/StatusProgressDelegate.h"
 #include "gui/UserDialogs.h"
 #include "identity/SettingsStore.h"
 
@@ -14,12 +12,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
-#include <QTreeWidget>
 #include <QUrl>
 
 namespace {
 
-constexpr int StatusColumn = TRunRow::StatusColumn;
 // Failed inputs named in the end box; the rest are counted.
 constexpr int FailedNamesShown = 3;
 constexpr int MostJobsByDefault = 4;
@@ -43,10 +39,10 @@ int JobsSetting()
 
 } // namespace
 
-TProcessAll::TProcessAll(QTreeWidget *AList, QPushButton *APlayButton)
+TProcessAll::TProcessAll(TSoundListModel *AList, QWidget *AWindow)
     : QObject(AList)
     , FList(AList)
-    , FPlayButton(APlayButton)
+    , FWindow(AWindow)
     , FBatch(new TEffectBatch(this))
 {
     setObjectName(QStringLiteral("ProcessAll"));
@@ -54,6 +50,7 @@ TProcessAll::TProcessAll(QTreeWidget *AList, QPushButton *APlayButton)
     connect(FBatch, &TEffectBatch::ItemProgress, this, &TProcessAll::ItemProgress);
     connect(FBatch, &TEffectBatch::ItemFinished, this, &TProcessAll::ItemFinished);
     connect(FBatch, &TEffectBatch::Finished, this, &TProcessAll::BatchFinished);
+    connect(FList, &QAbstractItemModel::rowsAboutToBeRemoved, this, &TProcessAll::RowsRemoving);
 }
 
 TProcessAll::~TProcessAll()
@@ -75,14 +72,18 @@ void TProcessAll::Stop()
 
 void TProcessAll::Start(const TEffectChoice &AEffect, const QString &AWorkFileBase)
 {
-    if (FBatch->IsRunning() || FList->topLevelItemCount() == 0)
+    if (FBatch->IsRunning() || FList->rowCount() == 0)
         return;
+    FRows = FList->Ids();
+    FInputs.clear();
+    for (const TSoundListModel::TRowId id : std::as_const(FRows))
+        FInputs.append(FList->Path(id));
     QStringList targets;
     if (!AskTargets(AEffect.Item(), targets))
         return;
     QList<TBatchItem> items;
-    for (int i = 0; i < FList->topLevelItemCount(); ++i)
-        items.append({FList->topLevelItem(i)->text(0), targets.at(i)});
+    for (int i = 0; i < FInputs.size(); ++i)
+        items.append({FInputs.at(i), targets.at(i)});
     FBatch->SetVoice({{}, AEffect});
     FBatch->SetWorkFileBase(AWorkFileBase);
     FCompleted = 0;
@@ -93,12 +94,12 @@ void TProcessAll::Start(const TEffectChoice &AEffect, const QString &AWorkFileBa
         TUserDialogs::ShowMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"), TUserDialogs::IconError);
         return;
     }
-    FPlayButton->setText(QStringLiteral("Stop"));
+    emit Started();
 }
 
 bool TProcessAll::AskTargets(const QString &AEffectItem, QStringList &ATargets)
 {
-    TProcessAllDialog dialog(FList->window(), SettingsStore().ReadString(SettingsSection, FolderValue, QString()),
+    TProcessAllDialog dialog(FWindow, SettingsStore().ReadString(SettingsSection, FolderValue, QString()),
                              JobsSetting());
     if (dialog.exec() != QDialog::Accepted)
         return false;
@@ -112,11 +113,8 @@ bool TProcessAll::AskTargets(const QString &AEffectItem, QStringList &ATargets)
     SettingsStore().WriteString(SettingsSection, FolderValue, FFolder);
     SettingsStore().WriteString(SettingsSection, JobsValue, QString::number(dialog.Jobs()));
     FBatch->SetJobs(dialog.Jobs());
-    QStringList inputs;
-    for (int i = 0; i < FList->topLevelItemCount(); ++i)
-        inputs.append(FList->topLevelItem(i)->text(0));
     try {
-        ATargets = BatchTargets(inputs, AEffectItem, FFolder, dialog.Format());
+        ATargets = BatchTargets(FInputs, AEffectItem, FFolder, dialog.Format());
     } catch (const std::exception &error) {
         TUserDialogs::ShowMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"), TUserDialogs::IconError);
         return false;
@@ -132,33 +130,37 @@ bool TProcessAll::AskTargets(const QString &AEffectItem, QStringList &ATargets)
                                      QStringLiteral("Confirm"));
 }
 
+void TProcessAll::RowsRemoving(const QModelIndex &, int AFirst, int ALast)
+{
+    // A file taken off the list before its turn is taken out of the batch too.
+    for (int row = AFirst; row <= ALast; ++row)
+        if (const qsizetype index = FRows.indexOf(FList->IdAt(row)); index >= 0 && FBatch->IsRunning())
+            FBatch->Skip(int(index));
+}
+
 void TProcessAll::ItemStarted(int AIndex)
 {
-    QTreeWidgetItem *item = FList->topLevelItem(AIndex);
-    TRunRow::Started(item);
-    item->setData(StatusColumn, TStatusProgressDelegate::ProgressRole, TStatusProgressDelegate::Indeterminate);
+    FList->Started(FRows.at(AIndex));
 }
 
 void TProcessAll::ItemProgress(int AIndex, double AFraction)
 {
-    FList->topLevelItem(AIndex)->setData(StatusColumn, TStatusProgressDelegate::ProgressRole,
-                                         AFraction < 0 ? TStatusProgressDelegate::Indeterminate : AFraction);
+    FList->Progress(FRows.at(AIndex), AFraction);
 }
 
 void TProcessAll::ItemFinished(int AIndex, TRunOutcome AOutcome, const QString &AReason)
 {
-    QTreeWidgetItem *item = FList->topLevelItem(AIndex);
-    TRunRow::Finished(item, AOutcome, AReason);
+    FList->Finished(FRows.at(AIndex), AOutcome, AReason);
     if (AOutcome == TRunOutcome::Complete)
         ++FCompleted;
     else
-        FFailed.append(QFileInfo(item->text(0)).fileName() + QStringLiteral(": ")
-                       + TRunRow::ReasonWithoutInput(AReason, item->text(0)));
+        FFailed.append(QFileInfo(FInputs.at(AIndex)).fileName() + QStringLiteral(": ")
+                       + TSoundListModel::ReasonWithoutInput(AReason, FInputs.at(AIndex)));
 }
 
 void TProcessAll::BatchFinished()
 {
-    FPlayButton->setText(QStringLiteral("Play"));
+    emit Ended();
     if (ShowEndBox(EndText(FCompleted, FFailed, FFolder)))
         TLinkOpener::Open(QUrl::fromLocalFile(FFolder));
 }
@@ -187,7 +189,7 @@ bool TProcessAll::ShowEndBox(const QString &AText)
     if (EndBoxAnswer())
         return EndBoxAnswer()(AText);
     QMessageBox box(FFailed.isEmpty() ? QMessageBox::Information : QMessageBox::Warning,
-                    QStringLiteral("Process All Files"), AText, QMessageBox::Ok, FList->window());
+                    QStringLiteral("Process All Files"), AText, QMessageBox::Ok, FWindow);
     box.setTextFormat(Qt::PlainText);
     QPushButton *open = box.addButton(QStringLiteral("Open Folder"), QMessageBox::ActionRole);
     box.exec();

@@ -2,25 +2,28 @@
 
 #include "effects/EffectChoice.h"
 #include "effects/RunOutcome.h"
+#include "gui/SoundListModel.h"
 
 #include <QObject>
 #include <QStringList>
 #include <functional>
 
-class QPushButton;
-class QTreeWidget;
+class QWidget;
 class TEffectBatch;
 
 // The window's "Process All": asks for a folder and a format, then runs the
 // chosen effect over every listed file through the shared batch engine. Each
-// row shows its own progress and end; the Play button reads "Stop" meanwhile
-// and stops the runs under way. One box at the end says what came of it.
+// row shows its own progress and end. Started and Ended frame the batch, for
+// the Play button that stops it meanwhile. One box at the end says what came of it.
+// The list may be edited meanwhile: rows are followed by their ids, and a file
+// taken off the list before its turn is left out.
 class TProcessAll : public QObject
 {
     Q_OBJECT
 
 public:
-    TProcessAll(QTreeWidget *AList, QPushButton *APlayButton);
+    // The dialogs and the end box belong to AWindow.
+    TProcessAll(TSoundListModel *AList, QWidget *AWindow);
     // A batch under way is stopped; results already saved stay.
     ~TProcessAll() override;
 
@@ -39,17 +42,25 @@ public:
     using TEndBoxAnswer = std::function<bool(const QString &AText)>;
     static void SetEndBoxAnswer(TEndBoxAnswer AAnswer);
 
+signals:
+    void Started();
+    // Before the end box.
+    void Ended();
+
 private:
     bool AskTargets(const QString &AEffectItem, QStringList &ATargets);
+    void RowsRemoving(const QModelIndex &AParent, int AFirst, int ALast);
     void ItemStarted(int AIndex);
     void ItemProgress(int AIndex, double AFraction);
     void ItemFinished(int AIndex, TRunOutcome AOutcome, const QString &AReason);
     void BatchFinished();
     bool ShowEndBox(const QString &AText);
 
-    QTreeWidget *FList;
-    QPushButton *FPlayButton;
+    TSoundListModel *FList;
+    QWidget *FWindow;
     TEffectBatch *FBatch;
+    QList<TSoundListModel::TRowId> FRows; // the batch's rows, in its order
+    QStringList FInputs;
     QString FFolder;
     int FCompleted = 0;
     QStringList FFailed;

@@ -1,12 +1,12 @@
 #include "gui/SoundListEditing.h"
 
-#include <QAction>
-#include <QTreeWidget>
+#include "gui/SoundListView.h"
 
-TSoundListEditing::TSoundListEditing(QTreeWidget *AList, std::function<bool(QTreeWidgetItem *)> AIsBusy)
+#include <QAction>
+
+TSoundListEditing::TSoundListEditing(TSoundListView *AList)
     : QObject(AList)
     , FList(AList)
-    , FIsBusy(std::move(AIsBusy))
     , FRemove(new QAction(QStringLiteral("Remove from List"), this))
     , FClear(new QAction(QStringLiteral("Clear List"), this))
 {
@@ -19,23 +19,12 @@ TSoundListEditing::TSoundListEditing(QTreeWidget *AList, std::function<bool(QTre
 
 void TSoundListEditing::RemoveSelected()
 {
-    Remove(FList->selectedItems());
+    for (const TSoundListModel::TRowId id : FList->SelectedIds())
+        FList->SoundList()->Remove(id);
 }
 
 void TSoundListEditing::Clear()
 {
-    QList<QTreeWidgetItem *> items;
-    for (int i = 0; i < FList->topLevelItemCount(); ++i)
-        items << FList->topLevelItem(i);
-    Remove(items);
-}
-
-void TSoundListEditing::Remove(const QList<QTreeWidgetItem *> &AItems)
-{
-    for (QTreeWidgetItem *item : AItems) {
-        if (FIsBusy(item))
-            continue;
-        emit ItemRemoving(item);
-        delete item;
-    }
+    for (const TSoundListModel::TRowId id : FList->SoundList()->Ids())
+        FList->SoundList()->Remove(id);
 }

@@ -1,14 +1,13 @@
 #include "gui/SoundListIntake.h"
 
 #include "effects/SoundFileSet.h"
+#include "gui/SoundListView.h"
 #include "gui/UserDialogs.h"
 
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPointer>
-#include <QFileInfo>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QUrl>
 
 namespace {
@@ -18,7 +17,7 @@ constexpr qsizetype MaxNamedRefusals = 20;
 
 } // namespace
 
-TSoundListIntake::TSoundListIntake(QTreeWidget *AList)
+TSoundListIntake::TSoundListIntake(TSoundListView *AList)
     : QObject(AList)
     , FList(AList)
 {
@@ -86,32 +85,20 @@ TSoundFileSet TSoundListIntake::GatherDropped(const QMimeData *AData)
     return set;
 }
 
-QTreeWidgetItem *TSoundListIntake::Find(const QString &APath) const
+void TSoundListIntake::AddOne(const QString &APath)
 {
-    const QString path = QFileInfo(APath).absoluteFilePath();
-    for (int i = 0; i < FList->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *item = FList->topLevelItem(i);
-        if (QFileInfo(item->text(0)).absoluteFilePath() == path)
-            return item;
-    }
-    return nullptr;
-}
-
-QTreeWidgetItem *TSoundListIntake::AddOne(const QString &APath)
-{
-    QTreeWidgetItem *item = Find(APath);
-    return item ? item : new QTreeWidgetItem(FList, {APath, QString()});
+    FList->SoundList()->Add(APath);
 }
 
 void TSoundListIntake::Append(const TSoundFileSet &ASet, bool ASelectFirst)
 {
-    QTreeWidgetItem *first = nullptr;
+    TSoundListModel::TRowId first = TSoundListModel::NoRow;
     for (const QString &path : ASet.Files) {
-        QTreeWidgetItem *item = AddOne(path);
-        first = first ? first : item;
+        const TSoundListModel::TRowId id = FList->SoundList()->Add(path);
+        first = first ? first : id;
     }
     if (ASelectFirst && first)
-        FList->setCurrentItem(first);
+        FList->Select(first);
     if (!ASet.Refused.isEmpty())
         ReportRefused(ASet.Refused);
 }

@@ -3,11 +3,10 @@
 #include <QObject>
 #include <QStringList>
 
-class QTreeWidget;
-class QTreeWidgetItem;
 class QDropEvent;
 class QMimeData;
 class TSoundFileSet;
+class TSoundListView;
 
 // Adds sound files to the sound list from outside the open dialog: files named
 // at start-up, and files and folders dropped from a file manager. The list takes
@@ -20,15 +19,15 @@ class TSoundListIntake : public QObject
     Q_OBJECT
 
 public:
-    explicit TSoundListIntake(QTreeWidget *AList);
+    explicit TSoundListIntake(TSoundListView *AList);
 
     // Appends the usable files of APaths in order; with ASelectFirst the first
     // of them becomes the selected item.
     // A file already in the list is not added again; with ASelectFirst its
     // item is selected instead.
     void Add(const QStringList &APaths, bool ASelectFirst);
-    // The item of APath, added at the end unless the list holds it already.
-    QTreeWidgetItem *AddOne(const QString &APath);
+    // APath added at the end unless the list holds it already.
+    void AddOne(const QString &APath);
 
 protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
@@ -40,9 +39,8 @@ private:
     void Append(const TSoundFileSet &ASet, bool ASelectFirst);
     void ReportRefused(const QStringList &ARefused);
     void ShowRefused();
-    QTreeWidgetItem *Find(const QString &APath) const;
 
-    QTreeWidget *FList;
+    TSoundListView *FList;
     bool FDropUsable = false;      // whether the drag in progress holds files
     QStringList FRefused;          // named in the next box, up to a limit
     qsizetype FRefusedUnnamed = 0; // counted beyond the limit

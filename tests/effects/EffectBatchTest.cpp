@@ -105,6 +105,25 @@ TEST_F(EffectBatchTest, StopEndsEveryRunAbortedSavesNothingAndStartsNoMore)
     EXPECT_EQ(WorkFolder(), QStringList());
 }
 
+TEST_F(EffectBatchTest, ASkippedInputIsNeitherRunNorReported)
+{
+    FBatch.Start({{Input("long.wav"), Out("1.wav")}, {Input("a.wav"), Out("2.wav")}, {Input("b.wav"), Out("3.wav")}});
+    ASSERT_TRUE(WaitUntil([this] { return FStarted.size() == 1; }));
+    FBatch.Skip(0); // under way: it goes on
+    FBatch.Skip(2);
+    ASSERT_TRUE(WaitUntil([this] { return FFinished == 1; }, 60000));
+    EXPECT_EQ(FStarted, (QList<int>{0, 1}));
+    EXPECT_EQ(FEnds.keys(), (QList<int>{0, 1}));
+    EXPECT_EQ(OutFolder(), (QStringList{"1.wav", "2.wav"}));
+
+    // The last input left out: the batch still ends.
+    FStarted.clear();
+    FBatch.Start({{Input("a.wav"), Out("4.wav")}, {Input("b.wav"), Out("5.wav")}});
+    FBatch.Skip(1);
+    ASSERT_TRUE(WaitUntil([this] { return FFinished == 2; }, 60000));
+    EXPECT_EQ(FStarted, (QList<int>{0}));
+}
+
 TEST_F(EffectBatchTest, DestroyedDuringAConversionLeavesNothingHalfDone)
 {
     auto batch = std::make_unique<TEffectBatch>();

@@ -7,6 +7,7 @@
 #include "gui/UserDialogs.h"
 #include "identity/AppIdentity.h"
 #include "process/ProcessRunner.h"
+#include "support/ListRows.h"
 #include "support/SoundInputs.h"
 #include "support/VersionFixture.h"
 
@@ -15,7 +16,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,14 +41,14 @@ TEST(AppFormNoSoundServer, ResultThatCannotBePlayedIsReportedAndPlayComesBack)
     TAppForm form(nullptr, VersionFixture::TonaraExecutable());
     form.findChild<QAction *>(QStringLiteral("AddSoundFile1"))->trigger();
     auto *play = form.findChild<QPushButton *>(QStringLiteral("ButtonPlay"));
-    auto *list = form.findChild<QTreeWidget *>(QStringLiteral("ListView1"));
+    auto *list = form.findChild<QTreeView *>(QStringLiteral("ListView1"));
     auto *runner = form.findChild<TProcessRunner *>(QStringLiteral("ProcessRunner1"));
     QTest::mouseClick(play, Qt::LeftButton);
     const QDeadlineTimer deadline(60000);
     while ((runner->IsRunning() || messages.isEmpty()) && !deadline.hasExpired())
         QTest::qWait(10);
 
-    EXPECT_EQ(list->topLevelItem(0)->text(1), QStringLiteral("Complete"));
+    EXPECT_EQ(CellText(list, 0, 1), QStringLiteral("Complete"));
     EXPECT_EQ(messages, QStringList{QStringLiteral("The result cannot be played!|Error|16")});
     EXPECT_EQ(play->text(), QStringLiteral("Play"));
     EXPECT_TRUE(form.findChild<QPushButton *>(QStringLiteral("ButtonSave"))->isEnabled());

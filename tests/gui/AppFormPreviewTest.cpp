@@ -13,6 +13,7 @@
 #include "support/VersionFixture.h"
 #include "support/WaitFor.h"
 
+#include "support/ListRows.h"
 #include "support/QtPrinters.h"
 
 #include <QAction>
@@ -22,7 +23,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 class AppFormPreviewTest : public ::testing::Test
@@ -69,10 +70,7 @@ protected:
     }
 
     QPushButton *Button(const char *AName) const { return FForm->findChild<QPushButton *>(QLatin1String(AName)); }
-    QString Status() const
-    {
-        return FForm->findChild<QTreeWidget *>(QStringLiteral("ListView1"))->topLevelItem(0)->text(1);
-    }
+    QString Status() const { return CellText(FForm->findChild<QTreeView *>(QStringLiteral("ListView1")), 0, 1); }
     // Through the window, as the system delivers keys, so shortcuts take part.
     void PressF5() const { QTest::keyClick(FForm->windowHandle(), Qt::Key_F5); }
 

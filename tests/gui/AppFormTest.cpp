@@ -46,7 +46,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <thread>
@@ -252,10 +252,10 @@ TEST_F(AppFormTest, LayoutRowsFontsAndSizes)
         }
     }
 
-    const auto *list = Child<QTreeWidget>(form.get(), "ListView1");
-    EXPECT_EQ(list->headerItem()->text(0), QStringLiteral("Sound File"));
-    EXPECT_EQ(list->headerItem()->text(1), QStringLiteral("Status"));
-    EXPECT_EQ(list->columnCount(), 2);
+    const auto *list = Child<QTreeView>(form.get(), "ListView1");
+    EXPECT_EQ(list->model()->headerData(0, Qt::Horizontal), QStringLiteral("Sound File"));
+    EXPECT_EQ(list->model()->headerData(1, Qt::Horizontal), QStringLiteral("Status"));
+    EXPECT_EQ(list->model()->columnCount(), 2);
     EXPECT_EQ(list->header()->sectionSize(0) + list->header()->sectionSize(1), list->viewport()->width());
     EXPECT_GT(list->header()->sectionSize(0), list->header()->sectionSize(1));
     EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);

@@ -38,7 +38,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -49,6 +49,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "support/ListRows.h"
 #include "support/QtPrinters.h"
 
 namespace {
@@ -145,13 +146,13 @@ protected:
         return child;
     }
 
-    QTreeWidget *List() const { return Child<QTreeWidget>("ListView1"); }
+    QTreeView *List() const { return Child<QTreeView>("ListView1"); }
     QPushButton *PlayButton() const { return Child<QPushButton>("ButtonPlay"); }
     QPushButton *SaveButton() const { return Child<QPushButton>("ButtonSave"); }
     TProcessRunner *Runner() const { return Child<TProcessRunner>("ProcessRunner1"); }
     TMediaPlayer *Player() const { return Child<TMediaPlayer>("MediaPlayer1"); }
     QString Log() const { return Child<QPlainTextEdit>("Memo1")->toPlainText(); }
-    QString Status(int AIndex) const { return List()->topLevelItem(AIndex)->text(1); }
+    QString Status(int AIndex) const { return CellText(List(), AIndex, 1); }
 
     // File > "Add Sound File..." with APath chosen in the dialog.
     void AddFile(const QString &APath)
@@ -240,7 +241,7 @@ private:
 TEST_F(AppFormWorkflowTest, AddSoundFileAsksForOneFileAndAppendsItUnselected)
 {
     Child<QAction>("AddSoundFile1")->trigger(); // cancelled
-    EXPECT_EQ(List()->topLevelItemCount(), 0);
+    EXPECT_EQ(RowCount(List()), 0);
     ASSERT_EQ(FDialogs.size(), 1);
     EXPECT_FALSE(FDialogs[0].Save);
     EXPECT_EQ(FDialogs[0].Request.Filter, QStringLiteral("Supported Formats (*.mp3;*.wav)|*.mp3;*.wav"));
@@ -252,12 +253,12 @@ TEST_F(AppFormWorkflowTest, AddSoundFileAsksForOneFileAndAppendsItUnselected)
     AddFile(Input(QStringLiteral("short.wav")));
     AddFile(Input(QStringLiteral("short.wav")).replace(QStringLiteral("/short.wav"), QStringLiteral("/./short.wav")));
     AddFile(QStringLiteral("/no/such/file.mp3"));
-    ASSERT_EQ(List()->topLevelItemCount(), 2);
-    EXPECT_EQ(List()->topLevelItem(0)->text(0), Input(QStringLiteral("short.wav")));
-    EXPECT_EQ(List()->topLevelItem(1)->text(0), QStringLiteral("/no/such/file.mp3"));
+    ASSERT_EQ(RowCount(List()), 2);
+    EXPECT_EQ(CellText(List(), 0, 0), Input(QStringLiteral("short.wav")));
+    EXPECT_EQ(CellText(List(), 1, 0), QStringLiteral("/no/such/file.mp3"));
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(Status(i), QString());
-    EXPECT_TRUE(List()->selectedItems().isEmpty());
+    EXPECT_TRUE(SelectedRows(List()).isEmpty());
     EXPECT_TRUE(FMessages.isEmpty());
 }
 
@@ -306,27 +307,27 @@ TEST_F(AppFormWorkflowTest, DeleteAndClearTakeFilesOffTheListButNotTheOneBeingPr
     EXPECT_EQ(entries[1]->text(), QStringLiteral("Remove from List"));
     EXPECT_EQ(entries[2]->text(), QStringLiteral("Clear List"));
 
-    List()->setCurrentItem(List()->topLevelItem(0));
+    SelectRow(List(), 0);
     ClickPlay();
     ASSERT_TRUE(WaitFor([&] { return Runner()->ProcessInformation().dwProcessId != 0; }));
     QApplication::setActiveWindow(FForm.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
     List()->setFocus();
     QTest::keyClick(List(), Qt::Key_Delete); // the file being processed
-    ASSERT_EQ(List()->topLevelItemCount(), 3);
-    List()->setCurrentItem(List()->topLevelItem(1));
+    ASSERT_EQ(RowCount(List()), 3);
+    SelectRow(List(), 1);
     QTest::keyClick(List(), Qt::Key_Delete);
-    ASSERT_EQ(List()->topLevelItemCount(), 2);
-    EXPECT_EQ(List()->topLevelItem(1)->text(0), Input(QStringLiteral("short.mp3")));
+    ASSERT_EQ(RowCount(List()), 2);
+    EXPECT_EQ(CellText(List(), 1, 0), Input(QStringLiteral("short.mp3")));
     EXPECT_TRUE(QFile::exists(Input(QStringLiteral("short.wav")))) << "taken off the list, not off the disk";
 
     AddFile(Input(QStringLiteral("short.wav")));
     Child<QAction>("ClearList1")->trigger();
-    ASSERT_EQ(List()->topLevelItemCount(), 1);
+    ASSERT_EQ(RowCount(List()), 1);
     ClickPlay(); // Stop
     ASSERT_TRUE(WaitForEnd(0));
     Child<QAction>("ClearList1")->trigger();
-    EXPECT_EQ(List()->topLevelItemCount(), 0);
+    EXPECT_EQ(RowCount(List()), 0);
     EXPECT_TRUE(QFile::exists(held));
 
     // A run over a new list after the processed item went.
@@ -355,7 +356,7 @@ TEST_P(EveryEffect, CompletesWithSoundThatPlays)
     AddFile(Input(QStringLiteral("short.mp3")));
     ChooseEffect(effect);
     ClickPlay(); // nothing selected: the first item is taken and selected
-    EXPECT_TRUE(List()->topLevelItem(0)->isSelected());
+    EXPECT_TRUE(List()->selectionModel()->isRowSelected(0));
     EXPECT_EQ(PlayButton()->text(), QStringLiteral("Stop"));
     EXPECT_EQ(Status(0), QStringLiteral("Processing..."));
     ASSERT_TRUE(WaitForEnd(0));
@@ -466,8 +467,8 @@ TEST_F(AppFormWorkflowTest, AnErrorTellsTheToolsReasonInTheRowsTooltipAndTheLog)
     ASSERT_TRUE(WaitForEnd(0));
     ASSERT_EQ(Status(0), QStringLiteral("Error"));
     const QString reason = broken + QStringLiteral(": Invalid data found when processing input");
-    EXPECT_EQ(List()->topLevelItem(0)->toolTip(1), reason);
-    EXPECT_EQ(List()->topLevelItem(0)->toolTip(0), reason);
+    EXPECT_EQ(CellText(List(), 0, 1, Qt::ToolTipRole), reason);
+    EXPECT_EQ(CellText(List(), 0, 0, Qt::ToolTipRole), reason);
     EXPECT_TRUE(Log().endsWith(QStringLiteral("Error: ") + reason)) << Log().toStdString();
     ClickPlay(); // "Stop" still: one press brings "Play" back
 
@@ -476,7 +477,7 @@ TEST_F(AppFormWorkflowTest, AnErrorTellsTheToolsReasonInTheRowsTooltipAndTheLog)
     ClickPlay();
     ASSERT_TRUE(WaitForEnd(0));
     ASSERT_EQ(Status(0), QStringLiteral("Complete"));
-    EXPECT_EQ(List()->topLevelItem(0)->toolTip(1), QString());
+    EXPECT_EQ(CellText(List(), 0, 1, Qt::ToolTipRole), QString());
     EXPECT_TRUE(FMessages.isEmpty());
 }
 
@@ -543,7 +544,7 @@ TEST_F(AppFormWorkflowTest, PlayAgainRightAfterStopFails)
     // One press restores "Play"; the next runs normally.
     ClickPlay();
     EXPECT_EQ(PlayButton()->text(), QStringLiteral("Play"));
-    List()->setCurrentItem(List()->topLevelItem(1));
+    SelectRow(List(), 1);
     ClickPlay();
     ASSERT_TRUE(WaitForEnd(1));
     EXPECT_EQ(Status(1), QStringLiteral("Complete"));
@@ -554,10 +555,10 @@ TEST_F(AppFormWorkflowTest, StatusGoesToTheProcessedItemWhateverIsSelectedAtTheE
     const QString fifo = MakeFifo(QStringLiteral("held.wav"));
     AddFile(fifo);
     AddFile(Input(QStringLiteral("short.wav")));
-    List()->setCurrentItem(List()->topLevelItem(0));
+    SelectRow(List(), 0);
     ClickPlay();
     ASSERT_TRUE(WaitFor([&] { return Runner()->ProcessInformation().dwProcessId != 0; }));
-    List()->setCurrentItem(List()->topLevelItem(1)); // the user picks another item meanwhile
+    SelectRow(List(), 1); // the user picks another item meanwhile
     {
         const TFifoWriter writer(fifo, Contents(Input(QStringLiteral("short.wav"))));
         ASSERT_TRUE(WaitForEnd(0));
@@ -571,7 +572,7 @@ TEST_F(AppFormWorkflowTest, WithNothingSelectedAtTheEndTheProcessedItemGetsTheSt
     const QString fifo = MakeFifo(QStringLiteral("held.wav"));
     AddFile(Input(QStringLiteral("short.wav")));
     AddFile(fifo);
-    List()->setCurrentItem(List()->topLevelItem(1));
+    SelectRow(List(), 1);
     ClickPlay();
     ASSERT_TRUE(WaitFor([&] { return Runner()->ProcessInformation().dwProcessId != 0; }));
     List()->clearSelection();
@@ -588,7 +589,7 @@ TEST_F(AppFormWorkflowTest, LogHoldsTheLinesOfAllRunsInOrder)
     AddFile(Input(QStringLiteral("short.wav")));
     AddFile(Input(QStringLiteral("short.mp3")));
     for (int i = 0; i < 2; ++i) {
-        List()->setCurrentItem(List()->topLevelItem(i));
+        SelectRow(List(), i);
         ClickPlay();
         ASSERT_TRUE(WaitForEnd(i));
         ClickPlay(); // stops the playback
@@ -609,8 +610,8 @@ TEST_F(AppFormWorkflowTest, AwkwardFileNamesWork)
         const QString path = FData.filePath(name + QStringLiteral(".wav"));
         ASSERT_TRUE(QFile::copy(Input(QStringLiteral("short.wav")), path));
         AddFile(path);
-        const int index = List()->topLevelItemCount() - 1;
-        List()->setCurrentItem(List()->topLevelItem(index));
+        const int index = RowCount(List()) - 1;
+        SelectRow(List(), index);
         ClickPlay();
         ASSERT_TRUE(WaitForEnd(index));
         EXPECT_EQ(Status(index), QStringLiteral("Complete")) << Log().toStdString();
@@ -683,7 +684,7 @@ TEST_F(AppFormWorkflowTest, ProgressRunsToItsEndInTheStatusCell)
     ASSERT_FALSE(fractions.isEmpty()) << "the bar never showed how far the run had come";
     EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
     EXPECT_GE(fractions.constLast(), 0.99);
-    EXPECT_FALSE(List()->topLevelItem(0)->data(1, TStatusProgressDelegate::ProgressRole).isValid());
+    EXPECT_FALSE(CellData(List(), 0, 1, TStatusProgressDelegate::ProgressRole).isValid());
 }
 
 // ---- Saving ----------------------------------------------------------------
@@ -919,7 +920,7 @@ TEST_F(AppFormSaveTest, SaveIsUnavailableFromTheStartOfARunUntilOneCompletes)
     };
     AddFile(MakeFifo(QStringLiteral("held.wav"))); // the tool waits on it
     FDialogs.clear();
-    List()->setCurrentItem(List()->topLevelItem(1));
+    SelectRow(List(), 1);
     ClickPlay();
     ASSERT_TRUE(WaitFor([&] { return Runner()->ProcessInformation().dwProcessId != 0; }));
     expectNoSave("while the run is under way");
@@ -932,7 +933,7 @@ TEST_F(AppFormSaveTest, SaveIsUnavailableFromTheStartOfARunUntilOneCompletes)
 TEST_F(AppFormSaveTest, TheLastResultIsProcessedAgainWithoutBeingLost)
 {
     AddFile(WorkFile());
-    List()->setCurrentItem(List()->topLevelItem(1));
+    SelectRow(List(), 1);
     ClickPlay();
     ASSERT_TRUE(WaitForEnd(1));
     EXPECT_EQ(Status(1), QStringLiteral("Complete")) << Log().toStdString();
@@ -1058,8 +1059,8 @@ TEST(AppFormWithoutDataFolder, ResultsGoToANewFileAndTheUsersOwnStaysAsItWas)
         form.show();
         workFile = QFileInfo(WorkFile()).absoluteFilePath();
         QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("ButtonPlay")), Qt::LeftButton);
-        auto *list = form.findChild<QTreeWidget *>(QStringLiteral("ListView1"));
-        EXPECT_TRUE(WaitFor([&] { return list->topLevelItem(0)->text(1) == QStringLiteral("Complete"); }));
+        auto *list = form.findChild<QTreeView *>(QStringLiteral("ListView1"));
+        EXPECT_TRUE(WaitFor([&] { return CellText(list, 0, 1) == QStringLiteral("Complete"); }));
         EXPECT_TRUE(SoundFileHasSamples(workFile));
     }
     TUserDialogs::SetMessageAnswer({});

@@ -20,8 +20,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDialog>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,9 +31,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
+#include "support/ListRows.h"
 #include "support/QtPrinters.h"
 
 namespace {
@@ -82,14 +83,14 @@ protected:
         return path;
     }
 
-    QTreeWidget *List() const { return FForm->findChild<QTreeWidget *>(QStringLiteral("ListView1")); }
+    QTreeView *List() const { return FForm->findChild<QTreeView *>(QStringLiteral("ListView1")); }
     QPushButton *PlayButton() const { return FForm->findChild<QPushButton *>(QStringLiteral("ButtonPlay")); }
     TMediaPlayer *Player() const { return FForm->findChild<TMediaPlayer *>(QStringLiteral("MediaPlayer1")); }
-    QString Status(int AIndex) const { return List()->topLevelItem(AIndex)->text(1); }
+    QString Status(int AIndex) const { return CellText(List(), AIndex, 1); }
     QStringList Statuses() const
     {
         QStringList all;
-        for (int i = 0; i < List()->topLevelItemCount(); ++i)
+        for (int i = 0; i < RowCount(List()); ++i)
             all << Status(i);
         return all;
     }
@@ -165,7 +166,7 @@ TEST_F(ProcessAllTest, EveryRowGetsItsOwnEndAndEveryResultIsInTheFolder)
     EXPECT_EQ(FEndBoxes[0], QStringLiteral("Completed: 2\nNot completed: 1\ngone.wav: No such file or directory"
                                            "\n\nLocation: ")
                                 + FInputs.path());
-    EXPECT_EQ(FForm->findChild<QTreeWidget *>()->topLevelItem(1)->toolTip(1),
+    EXPECT_EQ(CellText(FForm->findChild<QTreeView *>(), 1, 1, Qt::ToolTipRole),
               missing + QStringLiteral(": No such file or directory"));
     EXPECT_EQ(FUrls.Urls, QList<QUrl>{QUrl::fromLocalFile(FInputs.path())});
     EXPECT_TRUE(FMessages.isEmpty());
@@ -243,6 +244,37 @@ TEST_F(ProcessAllTest, StartedDuringAPlaybackItStopsThePlaybackAndKeepsStopUntil
     EXPECT_EQ(Statuses(), (QStringList{"Complete", "Aborted"}));
     EXPECT_EQ(PlayButton()->text(), QStringLiteral("Play"));
     EXPECT_FALSE(Player()->IsPlaying());
+}
+
+TEST_F(ProcessAllTest, EditingTheListMidwayLandsEachEndOnItsOwnRow)
+{
+    const QString gone = Input(QStringLiteral("gone.wav"));
+    FForm->OpenSoundFiles({Input(QStringLiteral("first.wav")), Input(QStringLiteral("long.wav"), 30), gone,
+                           Input(QStringLiteral("dropped.wav"))});
+    ASSERT_TRUE(QFile::remove(gone)); // its row ends in "Error", so a row taking another's end shows
+    ProcessAll(FOut.path(), 1);
+    ASSERT_TRUE(WaitUntil([this] { return Status(1) == QStringLiteral("Processing..."); }));
+    ASSERT_EQ(Status(0), QStringLiteral("Complete"));
+    auto *remove = FForm->findChild<QAction *>(QStringLiteral("RemovefromList1"));
+    SelectRow(List(), 1);
+    remove->trigger();
+    ASSERT_EQ(RowCount(List()), 4) << "the row being processed stays";
+    SelectRow(List(), 3);
+    remove->trigger(); // not started yet: left out of the batch
+    SelectRow(List(), 0);
+    remove->trigger(); // a row whose run has ended goes: the others move up
+    const QString added = Input(QStringLiteral("added.wav"));
+    FForm->OpenSoundFiles({added});
+
+    ASSERT_TRUE(WaitForBatchEnd());
+    ASSERT_EQ(RowCount(List()), 3);
+    EXPECT_EQ(CellText(List(), 0, 0), FInputs.filePath(QStringLiteral("long.wav")));
+    EXPECT_EQ(Statuses(), (QStringList{"Complete", "Error", ""}));
+    EXPECT_EQ(CellText(List(), 1, 1, Qt::ToolTipRole), gone + QStringLiteral(": No such file or directory"));
+    EXPECT_EQ(QDir(FOut.path()).entryList(QDir::Files), (QStringList{"first - Robot.wav", "long - Robot.wav"}));
+    ASSERT_EQ(FEndBoxes.size(), 1);
+    EXPECT_TRUE(FEndBoxes[0].startsWith(QStringLiteral("Completed: 2\nNot completed: 1\ngone.wav: No such file")))
+        << FEndBoxes[0].toStdString();
 }
 
 class ProcessAllEffect : public ProcessAllTest, public ::testing::WithParamInterface<EffectPitch::TCase>

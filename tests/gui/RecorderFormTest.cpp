@@ -6,6 +6,7 @@
 #include "gui/RecorderForm.h"
 #include "gui/UserDialogs.h"
 #include "identity/AppIdentity.h"
+#include "support/ListRows.h"
 #include "support/PulseServer.h"
 #include "support/RecordedMessage.h"
 #include "support/ScopedEnv.h"
@@ -21,7 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtEndian>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -68,7 +69,7 @@ protected:
         return child;
     }
 
-    QTreeWidget *List() const { return FForm->findChild<QTreeWidget *>(QStringLiteral("ListView1")); }
+    QTreeView *List() const { return FForm->findChild<QTreeView *>(QStringLiteral("ListView1")); }
 
     TTestFolder FData;
     TScopedEnv FDataHome{"XDG_DATA_HOME", FData.Path().toUtf8()};
@@ -104,14 +105,14 @@ TEST_F(RecorderFormTest, RecordStopAndPlayWithAnEffect)
 
     EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("Recording 20")));
     EXPECT_EQ(QFileInfo(path).absolutePath(), AppDataFolder + QStringLiteral("Recordings"));
-    ASSERT_EQ(List()->topLevelItemCount(), 1);
-    EXPECT_EQ(List()->currentItem()->text(0), path);
+    ASSERT_EQ(RowCount(List()), 1);
+    EXPECT_EQ(List()->currentIndex().data().toString(), path);
     EXPECT_NEAR(double(SoundAnalysis::DecodeMono(path).size()) / SoundAnalysis::Rate, 3.0, 0.5);
 
     Child<QComboBox>(FForm.get(), "ComboBox1")->setCurrentText(QStringLiteral("Robot"));
     QTest::mouseClick(Child<QPushButton>(FForm.get(), "ButtonPlay"), Qt::LeftButton);
-    EXPECT_TRUE(WaitUntil([&] { return List()->topLevelItem(0)->text(1) == QStringLiteral("Complete"); }, 120000))
-        << List()->topLevelItem(0)->text(1).toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return CellText(List(), 0, 1) == QStringLiteral("Complete"); }, 120000))
+        << CellText(List(), 0, 1).toStdString();
     EXPECT_TRUE(FMessages.isEmpty());
 }
 
@@ -123,8 +124,8 @@ TEST_F(RecorderFormTest, ClosingTheMainWindowKeepsTheRecording)
     ASSERT_TRUE(
         WaitUntil([&] { return Child<QLabel>(recorder, "LabelElapsed")->text() == QStringLiteral("00:01"); }, 20000));
     FForm->close();
-    ASSERT_EQ(List()->topLevelItemCount(), 1);
-    const QString path = List()->topLevelItem(0)->text(0);
+    ASSERT_EQ(RowCount(List()), 1);
+    const QString path = CellText(List(), 0, 0);
     EXPECT_GE(SoundAnalysis::DecodeMono(path).size(), size_t(SoundAnalysis::Rate));
 }
 
@@ -153,7 +154,7 @@ TEST_F(RecorderFormTest, NoInputAndNoFolderGiveTheirBoxes)
     ASSERT_EQ(FMessages.size(), 2);
     EXPECT_EQ(FMessages[1], (TMessage{QStringLiteral("No audio input was found. Connect a microphone and try again."),
                                       QStringLiteral("Error"), TUserDialogs::IconError}));
-    EXPECT_EQ(List()->topLevelItemCount(), 0);
+    EXPECT_EQ(RowCount(List()), 0);
 }
 
 // Exit quits without closing the windows: they are destroyed while recording.

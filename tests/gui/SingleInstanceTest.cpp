@@ -20,7 +20,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -32,6 +32,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "support/ListRows.h"
 #include "support/QtPrinters.h"
 
 namespace {
@@ -164,14 +165,14 @@ TEST_F(SingleInstanceTest, ALaterStartHandsItsFilesToTheRunningWindowAndEnds)
     form.show();
     TSingleInstance instance;
     ASSERT_TRUE(ListenFor(form, instance));
-    QTreeWidget *list = form.findChild<QTreeWidget *>(QStringLiteral("ListView1"));
+    QTreeView *list = form.findChild<QTreeView *>(QStringLiteral("ListView1"));
     form.OpenSoundFiles({Sound(QStringLiteral("first.wav"))});
 
     const auto later = Start({QStringLiteral("second – it's $1.wav"), QStringLiteral("missing.mp3")});
     EXPECT_EQ(ExitCodeOf(*later), 0);
-    ASSERT_TRUE(WaitUntil([&] { return list->topLevelItemCount() == 2 && !FMessages.isEmpty(); }));
-    EXPECT_EQ(list->topLevelItem(0)->text(0), Sound(QStringLiteral("first.wav")));
-    EXPECT_EQ(list->topLevelItem(1)->text(0), Sound(QStringLiteral("second – it's $1.wav")));
+    ASSERT_TRUE(WaitUntil([&] { return RowCount(list) == 2 && !FMessages.isEmpty(); }));
+    EXPECT_EQ(CellText(list, 0, 0), Sound(QStringLiteral("first.wav")));
+    EXPECT_EQ(CellText(list, 1, 0), Sound(QStringLiteral("second – it's $1.wav")));
     // The missing one is named by the running window, as for a drop.
     ASSERT_EQ(FMessages.size(), 1);
     EXPECT_TRUE(FMessages[0].contains(Sound(QStringLiteral("missing.mp3")))) << FMessages[0].toStdString();
@@ -240,11 +241,11 @@ TEST_F(SingleInstanceTest, ANameThatIsNotUtf8IsTheSameBytesFromAFirstStartAndAHa
     form.show();
     TSingleInstance instance;
     ASSERT_TRUE(ListenFor(form, instance));
-    QTreeWidget *list = form.findChild<QTreeWidget *>(QStringLiteral("ListView1"));
+    QTreeView *list = form.findChild<QTreeView *>(QStringLiteral("ListView1"));
     // As the first start adds a relative name given on its command line.
     form.OpenSoundFiles({Platform::DecodeFileName("caf\xe9.wav")});
-    ASSERT_EQ(list->topLevelItemCount(), 1);
-    EXPECT_EQ(Platform::EncodeFileName(list->topLevelItem(0)->text(0)), latin1);
+    ASSERT_EQ(RowCount(list), 1);
+    EXPECT_EQ(Platform::EncodeFileName(CellText(list, 0, 0)), latin1);
 
     // The shell hands the name's bytes as they are; the window has the file already.
     const auto later = Start({QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$(printf 'caf\\351.wav')\""),
@@ -253,7 +254,7 @@ TEST_F(SingleInstanceTest, ANameThatIsNotUtf8IsTheSameBytesFromAFirstStartAndAHa
     EXPECT_EQ(ExitCodeOf(*later), 0) << later->readAll().toStdString();
     QTest::qWait(200); // what the window does with the hand-over
     EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(RowCount(list), 1);
     QDir::setCurrent(former);
     unlink(latin1.constData()); // Qt could not name it to remove the folder
 }

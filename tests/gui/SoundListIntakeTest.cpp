@@ -3,6 +3,7 @@
 
 #include "gui/AppForm.h"
 
+#include "gui/SoundListView.h"
 #include "gui/UserDialogs.h"
 #include "platform/FileName.h"
 #include "support/CaseName.h"
@@ -13,12 +14,13 @@
 
 #include <QDropEvent>
 #include <QMimeData>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "support/ListRows.h"
 #include "support/QtPrinters.h"
 
 namespace {
@@ -36,7 +38,7 @@ public:
             Icons << AIcon;
         });
         Form = std::make_unique<TAppForm>(nullptr, VersionFixture::TonaraExecutable());
-        List = Form->findChild<QTreeWidget *>(QStringLiteral("ListView1"));
+        List = Form->findChild<QTreeView *>(QStringLiteral("ListView1"));
     }
 
     ~TListFixture() { TUserDialogs::SetMessageAnswer({}); }
@@ -44,8 +46,8 @@ public:
     QStringList Captions() const
     {
         QStringList captions;
-        for (int i = 0; i < List->topLevelItemCount(); ++i)
-            captions << List->topLevelItem(i)->text(0);
+        for (int i = 0; i < RowCount(List); ++i)
+            captions << CellText(List, i, 0);
         return captions;
     }
 
@@ -88,7 +90,7 @@ public:
     QStringList Messages;
     QList<int> Icons;
     std::unique_ptr<TAppForm> Form;
-    QTreeWidget *List = nullptr;
+    QTreeView *List = nullptr;
 };
 
 class SoundListIntake : public ::testing::Test, public TListFixture
@@ -105,7 +107,7 @@ TEST_F(SoundListIntake, DropAddsSoundFilesAndTheSoundFilesOfFoldersAndNamesTheRe
     const QString empty = Files.MakeFolder(QStringLiteral("empty"));
     const QString text = Files.Write(QStringLiteral("readme.txt"), "x");
     const QString missing = Files.FilePath(QStringLiteral("gone.mp3"));
-    new QTreeWidgetItem(List, {QStringLiteral("/already/there.mp3"), QString()});
+    qobject_cast<TSoundListView *>(List)->SoundList()->Add(QStringLiteral("/already/there.mp3"));
 
     const std::unique_ptr<QMimeData> data(UrlsOf({single, folder, text, missing, empty}));
     ASSERT_EQ(DragAndDrop(data.get()), Qt::CopyAction);
@@ -113,7 +115,7 @@ TEST_F(SoundListIntake, DropAddsSoundFilesAndTheSoundFilesOfFoldersAndNamesTheRe
     EXPECT_EQ(Captions(),
               (QStringList{QStringLiteral("/already/there.mp3"), single, folder + QStringLiteral("/Take 1.wav"),
                            folder + QStringLiteral("/take 2.wav"), folder + QStringLiteral("/Take 10.mp3")}));
-    EXPECT_EQ(List->topLevelItem(1)->text(1), QString()); // no status yet
+    EXPECT_EQ(CellText(List, 1, 1), QString()); // no status yet
     // One box, after the drop has returned.
     ASSERT_TRUE(WaitUntil([this] { return !Messages.isEmpty(); }));
     ASSERT_EQ(Messages.size(), 1);
@@ -167,8 +169,8 @@ TEST_F(SoundListIntake, StartUpFilesAreAddedInOrderWithTheFirstSelected)
     Form->OpenSoundFiles({first, missing, second, text});
 
     EXPECT_EQ(Captions(), (QStringList{first, second}));
-    ASSERT_EQ(List->selectedItems().size(), 1);
-    EXPECT_EQ(List->selectedItems().constFirst()->text(0), first);
+    ASSERT_EQ(SelectedRows(List).size(), 1);
+    EXPECT_EQ(SelectedRows(List).constFirst().data().toString(), first);
     EXPECT_TRUE(Messages.isEmpty()) << "the box waits for the event loop, so the window shows first";
     ASSERT_TRUE(WaitUntil([this] { return !Messages.isEmpty(); }));
     ASSERT_EQ(Messages.size(), 1);
@@ -243,7 +245,7 @@ TEST_P(SoundListDrag, TakesFilesAndNamesWhatItCannotUse)
     const std::unique_ptr<QMimeData> data(UrlsOf(dragged));
     EXPECT_EQ(DragAndDrop(data.get()), c.Accepted ? Qt::CopyAction : Qt::IgnoreAction);
     QTest::qWait(20); // the box comes from the event loop
-    EXPECT_EQ(List->topLevelItemCount(), c.Listed);
+    EXPECT_EQ(RowCount(List), c.Listed);
     if (c.Named.isEmpty()) {
         EXPECT_TRUE(Messages.isEmpty());
         return;

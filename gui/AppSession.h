@@ -1,0 +1,75 @@
+#pragma once
+
+#include "effects/EffectChoice.h"
+#include "effects/RunOutcome.h"
+#include "gui/MediaPlayer.h"
+#include "gui/SoundListModel.h"
+
+#include <QObject>
+
+class TEffectRun;
+
+// Set by every press of the button while it reads "Stop", cleared when a run
+// starts: tells the end of a run that the user stopped it.
+extern bool AbortRequested;
+
+// What the main window has under way, kept apart from its widgets: Play's
+// effect run and the playback of its result, and whether a Process All batch
+// owns the Play button. The window shows State; every change of it, and of
+// whether a result can be saved, is told by StateChanged.
+class TAppSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class TState {
+        Idle,       // ready: the button reads "Play"
+        Processing, // Play's run is under way
+        Playing,    // its result plays
+        Pending,    // a run that failed to start or ended without a result: one Stop clears it
+        Batch,      // Process All runs; Stop goes to the batch
+    };
+    Q_ENUM(TState)
+
+    TAppSession(TSoundListModel *AList, QObject *AParent);
+
+    TState State() const { return FState; }
+    // A complete result is in the work file and no run is replacing it.
+    bool HasResult() const { return FHasResult; }
+    TEffectRun *Run() const { return FRun; }
+    TMediaPlayer *Player() const { return FPlayer; }
+
+    // Runs the effect on AId's file into the work file; the result plays when
+    // the run completes. Raises std::exception when the run cannot start: the
+    // state is Pending then, and the row reads "Processing..." still.
+    void StartRun(TSoundListModel::TRowId AId, const TEffectChoice &AEffect);
+    // Stops the run, or the playback (Idle once the player says it stopped).
+    void Stop();
+
+    // A batch takes the button over; a playback left running would outlive it.
+    void CloseResult();
+    void BatchStarted();
+    void BatchEnded();
+
+signals:
+    void StateChanged();
+    // The run's row shows its end already; a complete result plays next.
+    void RunEnded(TRunOutcome AOutcome, const QString &AReason);
+    // The result could not be played.
+    void PlaybackFailed();
+
+private:
+    void ShowRunProgress();
+    void RunFinished(TRunOutcome AOutcome, const QString &AReason);
+    void PlayResult();
+    void PlayerNotify(TMediaPlayer::TNotifyValue AValue);
+    void SetState(TState AState);
+    void SetHasResult(bool AValue);
+
+    TSoundListModel *FList;
+    TEffectRun *FRun;
+    TMediaPlayer *FPlayer;
+    TState FState = TState::Idle;
+    bool FHasResult = false;
+    TSoundListModel::TRowId FProcessedRow = TSoundListModel::NoRow; // the row of the current or last run
+};
