@@ -25,11 +25,14 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -525,4 +528,40 @@ TEST_F(SingleInstanceTest, PlaySoundWithoutAWindowOrASoundEndsWithItsReason)
         EXPECT_EQ(ExitCodeOf(*start), c.ExitCode) << c.Arguments.join(u' ').toStdString();
         EXPECT_EQ(QString::fromUtf8(start->readAll()), c.Message);
     }
+}
+
+// Another user may reach the socket's folder, but the socket is not theirs:
+// their request never gets to the window.
+TEST_F(SingleInstanceTest, AnotherUsersSoundRequestIsRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "becoming another user needs root";
+    int asked = 0;
+    TSingleInstance instance;
+    ASSERT_TRUE(instance.Listen({}, [&asked](const QString &) {
+        ++asked;
+        return QString();
+    }));
+    ASSERT_EQ(chmod(QFile::encodeName(FRuntime.path()).constData(), 0711), 0);
+    const QByteArray path = QFile::encodeName(TSingleInstance::SocketPath());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::copy(path.begin(), path.end(), address.sun_path);
+    // Only calls that are safe in the child of a process with threads.
+    const pid_t other = fork();
+    if (other == 0) {
+        constexpr uid_t Nobody = 65534;
+        if (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0)
+            _exit(2);
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        _exit(connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0 ? 0
+              : errno == EACCES                                                              ? 1
+                                                                                             : 3);
+    }
+    ASSERT_GT(other, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+    QTest::qWait(100);
+    EXPECT_EQ(asked, 0);
 }
