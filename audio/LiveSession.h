@@ -13,14 +13,15 @@ class TVirtualMicrophone;
 // What live voice is asked to do.
 struct TLiveSettings
 {
-    QString Input;               // a source name; empty: the server's default input
-    QString Effect;              // as the effect list spells it; empty: the stages alone
-    int RatePosition = 10;       // "Custom" only
-    int TempoPosition = 2;       // "Custom" only
-    TVoiceStages Stages;         // a voice's stages around the effect
-    bool ToMicrophone = false;   // to "Tonara Microphone" instead of the speakers
-    int VolumePercent = 100;     // the output's loudness, 100 as the effect gives it
-    bool AlsoToSpeakers = false; // to "Tonara Microphone": the speakers as well
+    QString Input;                 // a source name; empty: the server's default input
+    QString Effect;                // as the effect list spells it; empty: the stages alone
+    int RatePosition = 10;         // "Custom" only
+    int TempoPosition = 2;         // "Custom" only
+    TVoiceStages Stages;           // a voice's stages around the effect
+    bool ToMicrophone = false;     // to "Tonara Microphone" instead of the speakers
+    int VolumePercent = 100;       // the output's loudness, 100 as the effect gives it
+    bool AlsoToSpeakers = false;   // to "Tonara Microphone": the speakers as well
+    bool SoundsToSpeakers = false; // to "Tonara Microphone": the sounds played on the speakers as well
 };
 
 // Live voice as the window and the command line run it: the input checked,

@@ -21,6 +21,8 @@ constexpr int FadeFrames = TLiveVoice::BlockFrames;
 constexpr int DropAboveMs = TLiveVoice::PlaybackBufferMs + 40;
 
 constexpr TPcmFormat Format = {TLiveFilterGraph::SampleRate, Channels};
+// The sounds are decoded to the format the mixer is made with.
+static_assert(Format.SampleRate == TPcmFormat{}.SampleRate && Format.Channels == TPcmFormat{}.Channels);
 
 int PeakOf(const int16_t *ASamples, size_t ACount)
 {
@@ -81,7 +83,7 @@ void TLiveVoice::Start(const QString &ASource, const QString &ASink, const QStri
         // A short queue: what is queued is heard that much later.
         const qint64 queue = Format.BytesForMs(PlaybackBufferMs);
         FPlayback = std::make_unique<TPulsePlaybackStream>(Format, queue, queue, ASink, "Live voice");
-        if (FAlsoToSpeakers && !ASink.isEmpty())
+        if ((FAlsoToSpeakers || FSoundsToSpeakers) && !ASink.isEmpty())
             FSpeakers = std::make_unique<TPulsePlaybackStream>(Format, queue, queue, QString(), "Live voice heard");
     } catch (...) {
         CloseStreams();
@@ -100,6 +102,7 @@ void TLiveVoice::Stop()
     if (FThread.joinable())
         FThread.join();
     CloseStreams();
+    FSounds.StopAll();
     FGraph.reset();
     const std::lock_guard lock(FNextLock);
     FNextGraph.reset();
@@ -151,6 +154,7 @@ void TLiveVoice::Carry()
 {
     std::vector<int16_t> input(size_t(BlockFrames) * Channels);
     std::vector<int16_t> output;
+    std::vector<int16_t> sounds;
     long long pushed = 0;
     long long pulled = 0;
     int fadedIn = FadeFrames;
@@ -180,12 +184,16 @@ void TLiveVoice::Carry()
             fadedIn += int(output.size()) / Channels;
         }
         Amplify(output, FVolumePercent.load());
+        // The sounds keep the output's pace: they start and end between two
+        // of its samples, and the voice goes on under them.
+        sounds.assign(output.size(), 0);
+        FSounds.MixInto(sounds.data(), int(output.size()) / Channels);
+        TSoundMixer::AddClipped(output.data(), sounds.data(), output.size());
         RaiseTo(FOutputPeak, PeakOf(output.data(), output.size()));
         UpdateLatency(pushed - pulled);
         Play(*FPlayback, output);
-        // What is heard follows the server's default output wherever it goes.
         if (FSpeakers)
-            Play(*FSpeakers, output);
+            PlayToSpeakers(output, sounds);
         CheckOutput();
         ++FBlocks;
     }
@@ -195,6 +203,17 @@ void TLiveVoice::Play(TPulsePlaybackStream &AStream, const std::vector<int16_t> 
 {
     if (!ASamples.empty() && AStream.LatencyUs() / 1000 < quint64(DropAboveMs))
         AStream.Write(reinterpret_cast<const char *>(ASamples.data()), qint64(ASamples.size() * sizeof(int16_t)));
+}
+
+// What is heard follows the server's default output wherever it goes: the
+// whole output when it is mirrored, else the sounds alone (silence between
+// them keeps the stream's pace), else nothing.
+void TLiveVoice::PlayToSpeakers(const std::vector<int16_t> &AOutput, const std::vector<int16_t> &ASounds)
+{
+    if (FAlsoToSpeakers)
+        Play(*FSpeakers, AOutput);
+    else if (FSoundsToSpeakers)
+        Play(*FSpeakers, ASounds);
 }
 
 QString TLiveVoice::OutputGoneMessage(const QString &ALabel)

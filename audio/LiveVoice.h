@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio/SoundMixer.h"
+
 #include <QObject>
 #include <QString>
 #include <atomic>
@@ -49,6 +51,14 @@ public:
     // Whether a start to a named sink plays to the speakers as well, so that
     // one hears what a call hears.
     void SetAlsoToSpeakers(bool AAlso) { FAlsoToSpeakers = AAlso; }
+    // Whether the sounds played into a named sink are heard on the speakers
+    // too. Before Start, it opens the speakers' stream; while running, it
+    // silences or brings back the sounds there, when Start opened it.
+    void SetSoundsToSpeakers(bool AHeard) { FSoundsToSpeakers = AHeard; }
+
+    // The sounds mixed into the output after the effect, block by block, the
+    // voice going on under them; stopped with the chain.
+    TSoundMixer &Sounds() { return FSounds; }
 
     // The highest sample magnitude (0 to 1) since the last call.
     float TakeInputPeak();
@@ -67,6 +77,8 @@ private:
     std::unique_ptr<TPulsePlaybackStream> FPlayback;
     std::unique_ptr<TPulsePlaybackStream> FSpeakers; // the same again, to hear oneself
     bool FAlsoToSpeakers = false;
+    std::atomic<bool> FSoundsToSpeakers = false;
+    TSoundMixer FSounds;
     QString FSinkLabel;
     std::unique_ptr<TLiveFilterGraph> FGraph;
     std::mutex FNextLock;
@@ -84,6 +96,7 @@ private:
     void Carry();
     void CheckOutput();
     void Play(TPulsePlaybackStream &AStream, const std::vector<int16_t> &ASamples);
+    void PlayToSpeakers(const std::vector<int16_t> &AOutput, const std::vector<int16_t> &ASounds);
     std::unique_ptr<TLiveFilterGraph> TakeNextGraph();
     void UpdateLatency(long long AGraphFrames);
 };

@@ -60,15 +60,16 @@ TCommandLineOptions TCommandLineOptions::Parse(const QStringList &AArguments)
     const QCommandLineOption input(QStringLiteral("input"), QString(), QStringLiteral("source"));
     const QCommandLineOption to(QStringLiteral("to"), QString(), QStringLiteral("target"));
     const QCommandLineOption alsoSpeakers(QStringLiteral("also-speakers"));
+    const QCommandLineOption mix(QStringLiteral("mix"), QString(), QStringLiteral("file"));
     const QCommandLineOption pitch(QStringLiteral("pitch"), QString(), QStringLiteral("semitones"));
     const QCommandLineOption formant(QStringLiteral("formant"), QString(), QStringLiteral("keep|shift"));
     const QCommandLineOption denoise(QStringLiteral("denoise"), QString(), QStringLiteral("level"));
     const QCommandLineOption gain(QStringLiteral("gain"), QString(), QStringLiteral("db"));
     const QCommandLineOption voice(QStringLiteral("voice"), QString(), QStringLiteral("name"));
     const QCommandLineOption listVoices(QStringLiteral("list-voices"));
-    parser.addOptions({effect,  rate,    tempo,   output, format, printCommand, listEffects, help,
-                       version, jobs,    preview, record, device, live,         input,       to,
-                       pitch,   formant, denoise, gain,   voice,  listVoices,   alsoSpeakers});
+    parser.addOptions({effect,  rate,    tempo,   output, format, printCommand, listEffects,  help,
+                       version, jobs,    preview, record, device, live,         input,        to,
+                       pitch,   formant, denoise, gain,   voice,  listVoices,   alsoSpeakers, mix});
     // The parser wants a program name in front.
     if (!parser.parse(QStringList{QStringLiteral("tonara")} + AArguments))
         Refuse(parser.errorText());
@@ -93,7 +94,7 @@ TCommandLineOptions TCommandLineOptions::Parse(const QStringList &AArguments)
 
     if (parser.isSet(record)) {
         for (const QCommandLineOption &other :
-             {effect, rate, tempo, format, printCommand, pitch, formant, denoise, gain, voice})
+             {effect, rate, tempo, format, printCommand, pitch, formant, denoise, gain, voice, mix})
             if (parser.isSet(other))
                 Refuse(Message("--%1 does not go with --record.", other.names().constLast()));
         if (!parser.positionalArguments().isEmpty())
@@ -153,8 +154,13 @@ TCommandLineOptions TCommandLineOptions::Parse(const QStringList &AArguments)
         options.LiveAlsoToSpeakers = parser.isSet(alsoSpeakers);
         if (options.LiveAlsoToSpeakers && !options.LiveToMicrophone)
             Refuse(QStringLiteral("--also-speakers goes with --to mic."));
+        options.LiveMix = parser.value(mix);
+        if (parser.isSet(mix) && options.LiveMix.isEmpty())
+            Refuse(QStringLiteral("--mix needs a sound file."));
         return options;
     }
+    if (parser.isSet(mix))
+        Refuse(QStringLiteral("--mix goes with --live only: it plays a sound into live voice."));
     if (parser.isSet(input) || parser.isSet(to) || parser.isSet(alsoSpeakers))
         Refuse(QStringLiteral("--input, --to and --also-speakers apply only to --live."));
     if (options.Inputs.isEmpty())
@@ -319,7 +325,7 @@ QString TCommandLineOptions::UsageText(const QString &AProgram)
                "Usage: %1 VOICE [--output PATH [--format FMT]] INPUT...\n"
                "   or: %1 VOICE --print-command INPUT...\n"
                "   or: %1 --preview VOICE INPUT\n"
-               "   or: %1 --live VOICE [--input SOURCE] [--to speakers|mic]\n"
+               "   or: %1 --live VOICE [--input SOURCE] [--to speakers|mic] [--mix FILE]\n"
                "   or: %1 --record SECONDS --output FILE.wav [--device NAME]\n"
                "   or: %1 --list-effects | --list-voices | --help | --version\n"
                "   or: %1 [FILE...]\n"
@@ -365,6 +371,8 @@ QString TCommandLineOptions::UsageText(const QString &AProgram)
                "      --to TARGET     --live: speakers (default), or mic: the virtual microphone\n"
                "                      \"Tonara Microphone\" that other programs can record, gone at the end\n"
                "      --also-speakers  --live --to mic: play to the speakers as well, to hear oneself\n"
+               "      --mix FILE      --live: play the sound FILE (MP3 or WAV, up to 10 minutes) once\n"
+               "                      into the output right after the start, over the voice\n"
                "      --list-effects  print the effect names, one per line\n"
                "      --record SECONDS  record the default audio input (or --device NAME, as --input)\n"
                "                      for SECONDS into --output FILE.wav (16-bit PCM, replaced if it\n"

@@ -63,6 +63,7 @@ public:
     QString LiveInput;               // --live: the sound server's source; empty for its default
     bool LiveToMicrophone = false;   // --live: to "Tonara Microphone" instead of the speakers
     bool LiveAlsoToSpeakers = false; // --live --to mic: the speakers as well
+    QString LiveMix;                 // --live --mix: a sound played into the output once, after the start
 
 private:
     static QString ParseEffect(const QString &AName);

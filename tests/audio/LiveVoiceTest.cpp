@@ -4,6 +4,7 @@
 #include "audio/VirtualMicrophone.h"
 #include "effects/EffectPresets.h"
 #include "platform/ProcessStartTime.h"
+#include "support/AudioFiles.h"
 #include "support/PulseServerFixture.h"
 #include "support/ScopedEnv.h"
 #include "support/SoundAnalysis.h"
@@ -367,6 +368,79 @@ TEST_F(LiveVoice, TheCommandLineAlsoPlaysToTheSpeakersWhenAsked)
     EXPECT_TRUE(SoundAnalysis::FirstLoudSample(FServer.StopRecording()).has_value()) << "the speakers heard nothing";
     tonara.terminate();
     EXPECT_TRUE(tonara.waitForFinished(20000));
+}
+
+namespace {
+
+// The 20 ms windows whose power lies mostly at AHz: from the first one's start
+// to the last one's end.
+std::pair<size_t, size_t> ToneStretch(const std::vector<int16_t> &AHeard, double AHz)
+{
+    constexpr size_t Window = Rate / 50;
+    size_t first = AHeard.size(), end = 0;
+    for (size_t at = 0; at + Window <= AHeard.size(); at += Window)
+        if (SoundAnalysis::ToneShare(AHeard, AHz, at, at + Window) > 0.5) {
+            first = std::min(first, at);
+            end = at + Window;
+        }
+    return {first, end};
+}
+
+} // namespace
+
+// --mix: what a call records from "Tonara Microphone" is the robot voice with
+// the tone over it, and the voice goes on without a gap where the tone starts
+// and ends. A quiet hum under the speech keeps the voice from ever falling
+// silent by itself, so that a gap is the chain's.
+TEST_F(LiveVoice, TheCommandLineMixesASoundOverTheVoice)
+{
+    constexpr double ToneSeconds = 1.2;
+    const TTestFolder folder;
+    const QString tone = folder.FilePath(QStringLiteral("tone440.wav"));
+    // Six seconds of silence first: the voice is heard before the tone comes.
+    ASSERT_EQ(
+        RunFfmpeg({QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                   QStringLiteral("sine=frequency=440:duration=%1,volume=4,adelay=6000:all=1").arg(ToneSeconds), tone})
+            .ExitCode,
+        0);
+    const std::vector<int16_t> speech = Speech();
+    ASSERT_FALSE(speech.empty());
+    std::vector<int16_t> fed = speech;
+    for (int again = 0; again < 2; ++again)
+        fed.insert(fed.end(), speech.begin(), speech.end());
+    const std::vector<int16_t> hum = Tone(200, double(fed.size()) / Rate);
+    for (size_t i = 0; i < fed.size(); ++i)
+        fed[i] = int16_t(std::clamp(fed[i] + hum[i] / 2, -32768, 32767));
+
+    QProcess tonara;
+    StartCommandLine(tonara, LiveArguments(QStringLiteral("Robot"), true) << QStringLiteral("--mix") << tone);
+    // The voice goes in at once; the recording takes its time to start.
+    FServer.FeedMicrophone(fed);
+    ASSERT_TRUE(FServer.StartRecording(QLatin1String(TVirtualMicrophone::SourceName)));
+    ASSERT_TRUE(WaitUntil([&] { return !FServer.MicrophoneBusy(); }, 60000));
+    QTest::qWait(300);
+    const std::vector<int16_t> heard = FServer.StopRecording();
+    tonara.terminate();
+    EXPECT_TRUE(tonara.waitForFinished(20000));
+
+    const auto [toneBegin, toneEnd] = ToneStretch(heard, 440);
+    ASSERT_LT(toneBegin, toneEnd) << "the tone was not heard";
+    EXPECT_NEAR(double(toneEnd - toneBegin) / Rate, ToneSeconds, 0.1);
+    constexpr double Buzz = double(Rate) / 128;
+    const double dry = SoundAnalysis::HarmonicRatio(fed, Buzz);
+    const size_t voiceBegin = *SoundAnalysis::FirstLoudSample(heard, 300);
+    ASSERT_LT(voiceBegin + Rate / 2, toneBegin) << "the voice came after the tone";
+    ASSERT_GT(heard.size(), toneEnd + Rate) << "the voice ended with the tone";
+    // The robot voice before, under and after the tone; a notch takes the
+    // tone out, and leaves the robot's buzz, which is on other frequencies.
+    const QString notch = QStringLiteral("bandreject=f=440:width_type=h:width=30");
+    const std::vector<int16_t> notched =
+        SoundAnalysis::Filtered(heard, {QStringLiteral("-af"), QStringList(4, notch).join(QLatin1Char(','))});
+    ASSERT_EQ(notched.size(), heard.size());
+    EXPECT_GT(SoundAnalysis::HarmonicRatio(notched, Buzz, voiceBegin, toneBegin), 8 * dry);
+    EXPECT_GT(SoundAnalysis::HarmonicRatio(notched, Buzz, toneBegin, toneEnd), 8 * dry);
+    EXPECT_GT(SoundAnalysis::HarmonicRatio(notched, Buzz, toneEnd, toneEnd + Rate), 8 * dry);
+    EXPECT_LT(LongestQuiet(heard, toneBegin - Rate / 2, toneEnd + Rate / 2), size_t(Rate / 50));
 }
 
 // A server frozen mid-run (SIGSTOP) must not hold up Ctrl+C beyond one

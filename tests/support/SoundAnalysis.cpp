@@ -192,5 +192,16 @@ double HarmonicRatio(const std::vector<int16_t> &ASamples, double AHz, size_t AB
         }
     return between > 0 ? on / between : 0;
 }
+double ToneShare(const std::vector<int16_t> &ASamples, double AHz, size_t ABegin, size_t AEnd)
+{
+    AEnd = std::min(AEnd, ASamples.size());
+    if (ABegin >= AEnd)
+        return 0;
+    double energy = 0;
+    for (size_t i = ABegin; i < AEnd; ++i)
+        energy += double(ASamples[i]) * ASamples[i];
+    return energy > 0 ? 2 * Power(ASamples, ABegin, AEnd, AHz) / (double(AEnd - ABegin) * energy) : 0;
+}
+
 
 } // namespace SoundAnalysis

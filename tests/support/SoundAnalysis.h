@@ -47,4 +47,8 @@ double DominantFrequency(const std::vector<int16_t> &ASamples, size_t ABegin = 0
 // 4 kHz against the power halfway between them. About 1 to 3 for a voice.
 double HarmonicRatio(const std::vector<int16_t> &ASamples, double AHz, size_t ABegin = 0, size_t AEnd = SIZE_MAX);
 
+// The share of [ABegin, AEnd)'s power that lies at AHz: about 1 for a pure
+// tone of that frequency, near 0 for sound without it.
+double ToneShare(const std::vector<int16_t> &ASamples, double AHz, size_t ABegin = 0, size_t AEnd = SIZE_MAX);
+
 } // namespace SoundAnalysis
