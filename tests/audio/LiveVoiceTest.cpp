@@ -1,10 +1,12 @@
 #include "audio/LiveSession.h"
 #include "audio/PulseClient.h"
+#include "audio/SoundClip.h"
 #include "audio/SoundServerError.h"
 #include "audio/VirtualMicrophone.h"
 #include "effects/EffectPresets.h"
 #include "platform/ProcessStartTime.h"
 #include "support/AudioFiles.h"
+#include "support/CaseName.h"
 #include "support/PulseServerFixture.h"
 #include "support/ScopedEnv.h"
 #include "support/SoundAnalysis.h"
@@ -55,16 +57,6 @@ size_t LongestQuiet(const std::vector<int16_t> &ASamples, size_t ABegin, size_t 
         longest = std::max(longest, current);
     }
     return longest;
-}
-
-// The last sample whose magnitude reaches 1000.
-size_t LastLoudSample(const std::vector<int16_t> &ASamples)
-{
-    size_t last = 0;
-    for (size_t i = 0; i < ASamples.size(); ++i)
-        if (std::abs(int(ASamples[i])) >= 1000)
-            last = i;
-    return last;
 }
 
 } // namespace
@@ -318,8 +310,9 @@ void SpokenByTheRobot(const std::vector<int16_t> &AFed, const std::vector<int16_
     const std::vector<int16_t> offline =
         SoundAnalysis::Filtered(AFed, EffectFilterArguments(QStringLiteral("Robot"), 10, 2));
     ASSERT_FALSE(offline.empty());
-    const size_t spoken = LastLoudSample(AFed) - *SoundAnalysis::FirstLoudSample(AFed);
-    ASSERT_GT(LastLoudSample(AHeard), AStart + spoken * 4 / 5) << "less than the whole speech came through";
+    const size_t spoken = SoundAnalysis::LastLoudSample(AFed) - *SoundAnalysis::FirstLoudSample(AFed);
+    ASSERT_GT(SoundAnalysis::LastLoudSample(AHeard), AStart + spoken * 4 / 5)
+        << "less than the whole speech came through";
     const double dry = SoundAnalysis::HarmonicRatio(AFed, Buzz);
     const double heard = SoundAnalysis::HarmonicRatio(AHeard, Buzz, AStart, AStart + spoken);
     EXPECT_GT(heard, SoundAnalysis::HarmonicRatio(offline, Buzz) / 4) << "dry " << dry;
@@ -443,6 +436,75 @@ TEST_F(LiveVoice, TheCommandLineMixesASoundOverTheVoice)
     EXPECT_LT(LongestQuiet(heard, toneBegin - Rate / 2, toneEnd + Rate / 2), size_t(Rate / 50));
 }
 
+namespace {
+
+// What the speakers get beside "Tonara Microphone".
+struct TSpeakersCase
+{
+    const char *Name;
+    bool AlsoToSpeakers;
+    bool SoundsToSpeakers;
+    bool VoiceHeard;
+    bool SoundHeard;
+};
+
+[[maybe_unused]] void PrintTo(const TSpeakersCase &ACase, std::ostream *AOut)
+{
+    *AOut << ACase.Name;
+}
+
+// The strongest amplitude at AHz over the 100 ms windows of ASamples.
+double LoudestAt(const std::vector<int16_t> &ASamples, double AHz)
+{
+    double loudest = 0;
+    for (size_t at = 0; at + Rate / 10 <= ASamples.size(); at += Rate / 10)
+        loudest = std::max(loudest, SoundAnalysis::AmplitudeAt(ASamples, AHz, at, at + Rate / 10));
+    return loudest;
+}
+
+} // namespace
+
+class LiveVoiceSpeakers : public LiveVoice, public ::testing::WithParamInterface<TSpeakersCase>
+{};
+
+// The voice is on the speakers only when the whole output is mirrored there;
+// a sound whenever either setting asks for it, and then once, at its own level.
+TEST_P(LiveVoiceSpeakers, HearWhatTheSettingsAskFor)
+{
+    constexpr int SoundAmplitude = 8000;
+    TLiveSession session;
+    TLiveSettings settings = Settings("Child", true);
+    settings.AlsoToSpeakers = GetParam().AlsoToSpeakers;
+    settings.SoundsToSpeakers = GetParam().SoundsToSpeakers;
+    session.Start(settings);
+    ASSERT_TRUE(FServer.StartRecording());
+    // A 300 Hz voice, which the child effect raises to 450 Hz, and a 1 kHz sound over it.
+    FServer.FeedMicrophone(Tone(300, 2.5));
+    QTest::qWait(1000);
+    session.Voice().Sounds().Play(
+        TSoundClip::Of(QStringLiteral("tone"), TPcmFormat{}, SoundAnalysis::Sine(1000, 0.6, SoundAmplitude, 2)), 100);
+    ASSERT_TRUE(WaitUntil([&] { return !FServer.MicrophoneBusy(); }, 30000));
+    QTest::qWait(300);
+    const std::vector<int16_t> heard = FServer.StopRecording();
+    session.Close();
+
+    if (GetParam().VoiceHeard)
+        EXPECT_GT(LoudestAt(heard, 450), 1000);
+    else
+        EXPECT_LT(LoudestAt(heard, 450), 200);
+    if (GetParam().SoundHeard)
+        EXPECT_NEAR(LoudestAt(heard, 1000), SoundAmplitude, SoundAmplitude / 8);
+    else
+        EXPECT_LT(LoudestAt(heard, 1000), 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LiveVoiceSpeakers,
+                         ::testing::Values(TSpeakersCase{"Neither", false, false, false, false},
+                                           TSpeakersCase{"SoundsOnly", false, true, false, true},
+                                           TSpeakersCase{"Mirrored", true, false, true, true},
+                                           TSpeakersCase{"MirroredWithSounds", true, true, true, true}),
+                         CaseName<TSpeakersCase>);
+
 // A server frozen mid-run (SIGSTOP) must not hold up Ctrl+C beyond one
 // bounded wait; once it runs again the microphone is gone, or goes at the
 // next start, as a killed Tonara's does.
@@ -502,7 +564,7 @@ TEST_F(LiveVoice, SwitchingTheEffectKeepsTheSoundGoing)
     EXPECT_GT(session.Voice().Blocks(), blocks);
 
     const size_t start = *SoundAnalysis::FirstLoudSample(heard);
-    const size_t end = LastLoudSample(heard);
+    const size_t end = SoundAnalysis::LastLoudSample(heard);
     ASSERT_GT(end, switchedAt + Rate / 2) << "the sound stopped at the switch";
     EXPECT_LT(LongestQuiet(heard, start, end), size_t(Rate / 10));
     EXPECT_NEAR(SoundAnalysis::DominantFrequency(heard, start + Rate / 10, switchedAt - Rate / 10), 300, 8);
