@@ -66,7 +66,8 @@ int RunApplication(int argc, char *argv[])
     TAppForm appForm;
     appForm.show();
     TSingleInstance singleInstance;
-    singleInstance.Listen([&appForm](const QStringList &APaths) { appForm.OpenFilesFromAnotherStart(APaths); });
+    singleInstance.Listen([&appForm](const QStringList &APaths) { appForm.OpenFilesFromAnotherStart(APaths); },
+                          [&appForm](const QString &ASound) { return appForm.PlaySoundFromAnotherStart(ASound); });
     if (!launch.Files.isEmpty())
         appForm.OpenSoundFiles(launch.Files);
     return QApplication::exec();
