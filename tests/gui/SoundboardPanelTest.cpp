@@ -30,6 +30,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 
 #include "support/QtPrinters.h"
 
@@ -296,6 +297,43 @@ TEST_F(SoundboardPanelTest, PlaySoundFromAnotherProcessIsHeardOrRefusedWithItsRe
               std::make_pair(1, QStringLiteral("The soundboard has no sound 13: it holds 1.\n")));
     EXPECT_TRUE(FMessages.isEmpty()) << "a request from another start shows no box";
     FServer.StopRecording();
+}
+
+// A flood of requests is served one by one, each answered, and leaves no more
+// than the soundboard can stop at once.
+TEST_F(SoundboardPanelTest, AFloodOfSoundRequestsIsAnsweredAndStopsAtOnce)
+{
+    QTemporaryDir runtime;
+    const TScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    TLiveVoiceForm form(nullptr);
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
+    form.show();
+    AddSound(form, File("tone.wav"));
+    TSingleInstance instance;
+    ASSERT_TRUE(instance.Listen([](const QStringList &) {},
+                                [&form](const QString &ASound) { return form.PlaySoundFromAnotherStart(ASound); }));
+    constexpr int Senders = 4;
+    constexpr int EachSends = 50;
+    std::atomic<int> taken{0};
+    std::atomic<int> done{0};
+    std::vector<std::thread> senders;
+    for (int i = 0; i < Senders; ++i)
+        senders.emplace_back([&] {
+            for (int j = 0; j < EachSends; ++j)
+                taken += TSingleInstance::RequestSound(QStringLiteral("1")).Taken ? 1 : 0;
+            ++done;
+        });
+    WaitUntil([&] { return done == Senders; }, 60000);
+    for (std::thread &sender : senders)
+        sender.join();
+    EXPECT_EQ(taken, Senders * EachSends);
+    ASSERT_TRUE(FServer.StartRecording());
+    QTest::mouseClick(Child<QPushButton>(form, QStringLiteral("ButtonStopSounds")), Qt::LeftButton);
+    QTest::qWait(500);
+    const std::vector<int16_t> heard = FServer.StopRecording();
+    // What the server had queued before the stop plays out first.
+    EXPECT_LT(SoundAnalysis::Rms(heard, heard.size() - TPulseServer::Rate / 4), 100);
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(u'\n').toStdString();
 }
 
 } // namespace
