@@ -62,7 +62,8 @@ QByteArray TInstanceRequest::EncodeSound(const QString &ASound)
 
 bool TInstanceRequest::IsSlotNumber(const QString &ASound)
 {
-    return !ASound.isEmpty() && std::all_of(ASound.begin(), ASound.end(), [](QChar AChar) { return AChar.isDigit(); });
+    return !ASound.isEmpty()
+           && std::all_of(ASound.begin(), ASound.end(), [](QChar AChar) { return AChar >= u'0' && AChar <= u'9'; });
 }
 
 QByteArray TInstanceRequest::EncodeAnswer(const QString &ARefusal)

@@ -439,17 +439,19 @@ TEST_F(SingleInstanceTest, ASoundRequestCarriesTheWindowsAnswerBack)
                                 }));
     const QString former = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(FHome.path()));
-    std::vector<TSingleInstance::TSoundAnswer> answers(2);
+    std::vector<TSingleInstance::TSoundAnswer> answers(3);
     std::atomic<bool> done{false};
     std::thread sender([&] {
         answers[0] = TSingleInstance::RequestSound(QStringLiteral("3"));
         answers[1] = TSingleInstance::RequestSound(QStringLiteral("it's $1.wav"));
+        // Digits of another script name a file, not a slot.
+        answers[2] = TSingleInstance::RequestSound(QStringLiteral("٣"));
         done = true;
     });
     WaitUntil([&] { return done.load(); }, 30000);
     sender.join();
     QDir::setCurrent(former);
-    EXPECT_EQ(asked, (QStringList{QStringLiteral("3"), Sound(QStringLiteral("it's $1.wav"))}));
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("3"), Sound(QStringLiteral("it's $1.wav")), Sound(QStringLiteral("٣"))}));
     EXPECT_TRUE(answers[0].Taken);
     EXPECT_FALSE(answers[1].Taken);
     EXPECT_EQ(answers[1].Message, QStringLiteral("No such sound – “%1”.").arg(Sound(QStringLiteral("it's $1.wav"))));
