@@ -91,6 +91,8 @@ void TSoundboardPanel::MakeKeys()
     for (int i = 0; i < MaxSounds; ++i) {
         auto *shortcut = new QShortcut(QKeySequence(SlotKeys[size_t(i)]), this);
         shortcut->setContext(Qt::WindowShortcut);
+        // A key held down plays its sound once.
+        shortcut->setAutoRepeat(false);
         connect(shortcut, &QShortcut::activated, this, [this, i] { Press(i); });
     }
 }
