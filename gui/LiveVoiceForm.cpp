@@ -186,6 +186,7 @@ void TLiveVoiceForm::Start()
     FUi->ComboBoxInput->setEnabled(false);
     FUi->ComboBoxOutput->setEnabled(false);
     FUi->CheckBoxAlsoSpeakers->setEnabled(false);
+    FSoundboard->LiveChanged(true);
     FMeterTimer->start();
 }
 
@@ -197,6 +198,7 @@ void TLiveVoiceForm::Stop()
     FUi->ComboBoxInput->setEnabled(true);
     FUi->ComboBoxOutput->setEnabled(true);
     FUi->CheckBoxAlsoSpeakers->setEnabled(true);
+    FSoundboard->LiveChanged(false);
     FUi->ProgressBarInput->setValue(0);
     FUi->ProgressBarOutput->setValue(0);
     // A latency is measured while live only.

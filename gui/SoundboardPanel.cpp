@@ -72,7 +72,6 @@ TSoundboardPanel::TSoundboardPanel(TLiveSession *ASession, QWidget *AParent)
     layout->addLayout(buttons);
     connect(addSound, &QPushButton::clicked, this, &TSoundboardPanel::ButtonAddSoundClick);
     connect(stopSounds, &QPushButton::clicked, this, &TSoundboardPanel::ButtonStopSoundsClick);
-    connect(FHearSounds, &QCheckBox::toggled, this, &TSoundboardPanel::HearSoundsChanged);
     connect(FSpeakers.get(), &TSoundboardPlayer::Failed, this, [](const QString &AReason) {
         TUserDialogs::ShowMessage(QStringLiteral("The sounds stopped: %1").arg(AReason), ErrorCaption,
                                   TUserDialogs::IconError);
@@ -80,7 +79,7 @@ TSoundboardPanel::TSoundboardPanel(TLiveSession *ASession, QWidget *AParent)
     MakeKeys();
     Restore();
     ShowSounds();
-    HearSoundsChanged();
+    EnableHearSounds();
 }
 
 TSoundboardPanel::~TSoundboardPanel() = default;
@@ -210,9 +209,21 @@ QString TSoundboardPanel::PlayRequested(const QString &ASound)
 
 void TSoundboardPanel::OutputChanged(bool AToMicrophone)
 {
+    FToMicrophone = AToMicrophone;
     FHearSounds->setChecked(AToMicrophone);
-    // To the speakers, sounds are heard anyway.
-    FHearSounds->setEnabled(AToMicrophone);
+    EnableHearSounds();
+}
+
+void TSoundboardPanel::LiveChanged(bool ALive)
+{
+    FLive = ALive;
+    EnableHearSounds();
+}
+
+// To the speakers, sounds are heard anyway.
+void TSoundboardPanel::EnableHearSounds()
+{
+    FHearSounds->setEnabled(FToMicrophone && !FLive);
 }
 
 bool TSoundboardPanel::HearsSounds() const
@@ -258,12 +269,6 @@ void TSoundboardPanel::ButtonStopSoundsClick()
 {
     FSession->Voice().Sounds().StopAll();
     FSpeakers->StopAll();
-}
-
-// Heard at once while live, when the start opened the speakers for it.
-void TSoundboardPanel::HearSoundsChanged()
-{
-    FSession->Voice().SetSoundsToSpeakers(FHearSounds->isChecked());
 }
 
 void TSoundboardPanel::Remove(int AIndex)

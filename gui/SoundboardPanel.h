@@ -36,6 +36,8 @@ public:
     QString PlayRequested(const QString &ASound);
     // Sounds are heard by oneself by default when live voice goes to "Tonara Microphone".
     void OutputChanged(bool AToMicrophone);
+    // Where sounds are heard is settled at the start, as for the voice itself.
+    void LiveChanged(bool ALive);
     // Whether "Hear sounds myself" is on.
     bool HearsSounds() const;
 
@@ -58,7 +60,7 @@ private:
     void AddRow(int AIndex);
     void ButtonAddSoundClick();
     void ButtonStopSoundsClick();
-    void HearSoundsChanged();
+    void EnableHearSounds();
     void Remove(int AIndex);
     void Press(int AIndex);
     QString PlaySlot(int AIndex);
@@ -73,4 +75,6 @@ private:
     QGridLayout *FRows;
     QWidget *FRowsHolder;
     QCheckBox *FHearSounds;
+    bool FToMicrophone = false;
+    bool FLive = false;
 };

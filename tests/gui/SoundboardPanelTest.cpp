@@ -232,11 +232,14 @@ TEST_F(SoundboardPanelTest, SoundsToTheMicrophoneAreHeardOnTheSpeakersByDefault)
     EXPECT_TRUE(hear->isChecked());
     QTest::mouseClick(Child<QPushButton>(form, QStringLiteral("ButtonStart")), Qt::LeftButton);
     ASSERT_TRUE(form.IsLive()) << FMessages.join(u'\n').toStdString();
+    EXPECT_FALSE(hear->isEnabled()) << "settled at the start";
     ASSERT_TRUE(FServer.StartRecording());
     const size_t pressedAt = FServer.Recorded().size();
     QTest::mouseClick(Child<QPushButton>(form, QStringLiteral("ButtonSound1")), Qt::LeftButton);
     EXPECT_TRUE(HearsTheTone(pressedAt));
     FServer.StopRecording();
+    QTest::mouseClick(Child<QPushButton>(form, QStringLiteral("ButtonStart")), Qt::LeftButton);
+    EXPECT_TRUE(hear->isEnabled());
 }
 
 // A sound deleted after it was added: a box when pressed, nothing played, the soundboard as it was.
