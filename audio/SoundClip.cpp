@@ -60,7 +60,7 @@ std::shared_ptr<const TSoundClip> TSoundClip::Load(const QString &APath, const T
                           .arg(QLatin1String(ExternalToolProgram), QString::fromLocal8Bit(strerror(error))));
     // One frame past the longest tells that the sound goes on beyond it.
     const qint64 limitBytes = (LongestMs * AFormat.SampleRate / 1000 + 1) * AFormat.BytesPerFrame();
-    // The bytes go straight into the samples: a long clip is not held twice.
+    // The bytes go straight into the samples, without a second buffer of them.
     std::vector<int16_t> samples;
     qint64 bytes = 0;
     while (bytes < limitBytes) {

@@ -102,31 +102,35 @@ TEST(SoundMixer, StopAllSilencesEverySound)
     EXPECT_EQ(block, std::vector<int16_t>(10, 4));
 }
 
-// Beyond the bound a new sound replaces the oldest one, not a later one.
-TEST(SoundMixer, DropsTheOldestBeyondTheBound)
+namespace {
+
+// The sum the playing sounds add to one silent frame, moving them on by it.
+int16_t NextFrame(TSoundMixer &AMixer)
+{
+    int16_t frame = 0;
+    AMixer.MixInto(&frame, 1);
+    return frame;
+}
+
+} // namespace
+
+// Beyond the bound a new sound takes an ended sound's place first, else the
+// oldest one's, never a later one's.
+TEST(SoundMixer, KeepsTheNewestBeyondTheBound)
 {
     TSoundMixer mixer(Mono);
     mixer.Play(Constant(1000, 10), 100);
     for (int i = 0; i < TSoundMixer::MaxSounds; ++i)
         mixer.Play(Constant(1, 10), 100);
-    std::vector<int16_t> block(1, 0);
-    mixer.MixInto(block.data(), 1);
-    EXPECT_EQ(block[0], TSoundMixer::MaxSounds);
-}
+    EXPECT_EQ(NextFrame(mixer), TSoundMixer::MaxSounds) << "the oldest gave way";
 
-// An ended sound's place is taken first, so a sound still playing is kept.
-TEST(SoundMixer, ReusesTheEndedSoundsPlaces)
-{
-    TSoundMixer mixer(Mono);
-    mixer.Play(Constant(1000, 100), 100);
+    TSoundMixer ending(Mono);
+    ending.Play(Constant(1000, 100), 100);
     for (int i = 1; i < TSoundMixer::MaxSounds; ++i)
-        mixer.Play(Constant(1, 1), 100);
-    std::vector<int16_t> block(1, 0);
-    mixer.MixInto(block.data(), 1);
-    mixer.Play(Constant(2, 10), 100);
-    block[0] = 0;
-    mixer.MixInto(block.data(), 1);
-    EXPECT_EQ(block[0], 1000 + 2);
+        ending.Play(Constant(1, 1), 100);
+    ASSERT_EQ(NextFrame(ending), 1000 + TSoundMixer::MaxSounds - 1);
+    ending.Play(Constant(2, 10), 100);
+    EXPECT_EQ(NextFrame(ending), 1000 + 2) << "an ended sound gave way, the oldest still plays";
 }
 
 TEST(SoundMixer, RefusesAClipOfAnotherFormat)
