@@ -1,6 +1,7 @@
 #include "app/ApplicationMain.h"
 
 #include "cli/CommandLineMode.h"
+#include "cli/ConsoleText.h"
 #include "cli/LaunchArguments.h"
 #include "gui/AppForm.h"
 #include "gui/QuitOnTermination.h"
@@ -10,6 +11,7 @@
 #include "platform/NamedSemaphore.h"
 
 #include <QApplication>
+#include <cstdio>
 
 namespace {
 
@@ -21,6 +23,21 @@ QStringList ArgumentsOf(int argc, char *argv[])
     return arguments;
 }
 
+// Hands the sound to the running window; 0 when it played it, 1 (why not on
+// standard error) when it did not, 2 for a line without its one sound.
+int PlaySoundInRunningWindow(const QString &ASound)
+{
+    if (ASound.isEmpty()) {
+        PrintLine(stderr, QStringLiteral("Usage: tonara --play-sound N|FILE"));
+        return 2;
+    }
+    const TSingleInstance::TSoundAnswer answer = TSingleInstance::RequestSound(ASound);
+    if (answer.Taken)
+        return 0;
+    PrintLine(stderr, answer.Message);
+    return 1;
+}
+
 } // namespace
 
 int RunApplication(int argc, char *argv[])
@@ -30,6 +47,10 @@ int RunApplication(int argc, char *argv[])
     // one-window socket below decides what a second start does).
     Platform::CreateNamedSemaphore(QStringLiteral("QUILLABY_Tonara"));
     const TLaunchArguments launch = TLaunchArguments::Decide(ArgumentsOf(argc, argv));
+    if (launch.PlaySound) {
+        const QCoreApplication application(argc, argv);
+        return PlaySoundInRunningWindow(launch.Sound);
+    }
     if (launch.CommandLineMode)
         return RunCommandLine(argc, argv);
     QApplication application(argc, argv);
@@ -45,7 +66,8 @@ int RunApplication(int argc, char *argv[])
     TAppForm appForm;
     appForm.show();
     TSingleInstance singleInstance;
-    singleInstance.Listen([&appForm](const QStringList &APaths) { appForm.OpenFilesFromAnotherStart(APaths); });
+    singleInstance.Listen([&appForm](const QStringList &APaths) { appForm.OpenFilesFromAnotherStart(APaths); },
+                          [&appForm](const QString &ASound) { return appForm.PlaySoundFromAnotherStart(ASound); });
     if (!launch.Files.isEmpty())
         appForm.OpenSoundFiles(launch.Files);
     return QApplication::exec();

@@ -28,6 +28,7 @@ void TLiveSession::Start(const TLiveSettings &ASettings)
         ChooseInput(ASettings.Input);
         FVoice.SetVolume(ASettings.VolumePercent);
         FVoice.SetAlsoToSpeakers(ASettings.AlsoToSpeakers);
+        FVoice.SetSoundsToSpeakers(ASettings.SoundsToSpeakers);
         if (ASettings.ToMicrophone) {
             KeepMicrophone();
             FVoice.Start(FInput, QLatin1String(TVirtualMicrophone::SinkName), graph,

@@ -18,6 +18,7 @@ struct TLiveSettings
     bool ToMicrophone = false;   // to "Tonara Microphone" instead of the speakers
     int VolumePercent = 100;     // the output's loudness, 100 as the effect gives it
     bool AlsoToSpeakers = false; // to "Tonara Microphone": the speakers as well
+    bool SoundsToSpeakers = false; // to "Tonara Microphone": the sounds played on the speakers as well
 };
 
 // Live voice as the window and the command line run it: the input checked,

@@ -24,6 +24,8 @@ constexpr TPcmFormat Format = {TLiveFilterGraph::SampleRate, Channels};
 // Room between the chain and the server's thread: more than is ever kept
 // before the dropping above begins.
 constexpr int HandOverMs = 500;
+// The sounds are decoded to the format the mixer is made with.
+static_assert(Format.SampleRate == TPcmFormat{}.SampleRate && Format.Channels == TPcmFormat{}.Channels);
 
 int PeakOf(const int16_t *ASamples, size_t ACount)
 {
@@ -85,7 +87,7 @@ void TLiveVoice::Start(const QString &ASource, const QString &ASink, const QStri
         FRecord = std::make_unique<TPulseRecordStream>(ASource, TLiveFilterGraph::SampleRate,
                                                        uint32_t(BlockFrames * FrameBytes));
         FPlayback = OpenOutput(FPlaybackQueue, ASink, "Live voice");
-        if (FAlsoToSpeakers && !ASink.isEmpty())
+        if ((FAlsoToSpeakers || FSoundsToSpeakers) && !ASink.isEmpty())
             FSpeakers = OpenOutput(FSpeakersQueue, QString(), "Live voice heard");
     } catch (...) {
         CloseStreams();
@@ -104,6 +106,7 @@ void TLiveVoice::Stop()
     if (FThread.joinable())
         FThread.join();
     CloseStreams();
+    FSounds.StopAll();
     FGraph.reset();
     const std::lock_guard lock(FNextLock);
     FNextGraph.reset();
@@ -175,6 +178,7 @@ void TLiveVoice::Carry()
 {
     std::vector<int16_t> input(size_t(BlockFrames) * Channels);
     std::vector<int16_t> output;
+    std::vector<int16_t> sounds;
     long long pushed = 0;
     long long pulled = 0;
     int fadedIn = FadeFrames;
@@ -204,12 +208,16 @@ void TLiveVoice::Carry()
             fadedIn += int(output.size()) / Channels;
         }
         Amplify(output, FVolumePercent.load());
+        // The sounds keep the output's pace: they start and end between two
+        // of its samples, and the voice goes on under them.
+        sounds.assign(output.size(), 0);
+        FSounds.MixInto(sounds.data(), int(output.size()) / Channels);
+        TSoundMixer::AddClipped(output.data(), sounds.data(), output.size());
         RaiseTo(FOutputPeak, PeakOf(output.data(), output.size()));
         UpdateLatency(pushed - pulled);
         Play(*FPlayback, FPlaybackQueue, output);
-        // What is heard follows the server's default output wherever it goes.
         if (FSpeakers)
-            Play(*FSpeakers, FSpeakersQueue, output);
+            PlayToSpeakers(output, sounds);
         CheckOutput();
         ++FBlocks;
     }
@@ -222,6 +230,17 @@ void TLiveVoice::Play(TPulsePlaybackStream &AStream, TByteRing &AQueue, const st
     const quint64 queuedMs = AStream.LatencyUs() / 1000 + quint64(Format.MsForBytes(AQueue.Size()));
     if (queuedMs < quint64(DropAboveMs))
         AQueue.Write(reinterpret_cast<const char *>(ASamples.data()), qint64(ASamples.size() * sizeof(int16_t)));
+}
+
+// What is heard follows the server's default output wherever it goes: the
+// whole output when it is mirrored, else the sounds alone (silence between
+// them keeps the stream's pace), else nothing.
+void TLiveVoice::PlayToSpeakers(const std::vector<int16_t> &AOutput, const std::vector<int16_t> &ASounds)
+{
+    if (FAlsoToSpeakers)
+        Play(*FSpeakers, FSpeakersQueue, AOutput);
+    else if (FSoundsToSpeakers)
+        Play(*FSpeakers, FSpeakersQueue, ASounds);
 }
 
 QString TLiveVoice::OutputGoneMessage(const QString &ALabel)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/ByteRing.h"
+#include "audio/SoundMixer.h"
 
 #include <QObject>
 #include <QString>
@@ -53,6 +54,14 @@ public:
     // Whether a start to a named sink plays to the speakers as well, so that
     // one hears what a call hears.
     void SetAlsoToSpeakers(bool AAlso) { FAlsoToSpeakers = AAlso; }
+    // Whether the sounds played into a named sink are heard on the speakers
+    // too. Before Start, it opens the speakers' stream; while running, it
+    // silences or brings back the sounds there, when Start opened it.
+    void SetSoundsToSpeakers(bool AHeard) { FSoundsToSpeakers = AHeard; }
+
+    // The sounds mixed into the output after the effect, block by block, the
+    // voice going on under them; stopped with the chain.
+    TSoundMixer &Sounds() { return FSounds; }
 
     // The highest sample magnitude (0 to 1) since the last call.
     float TakeInputPeak();
@@ -76,6 +85,8 @@ private:
     TByteRing FPlaybackQueue; // what the chain gave and FPlayback has not taken yet
     TByteRing FSpeakersQueue; // the same for FSpeakers
     bool FAlsoToSpeakers = false;
+    std::atomic<bool> FSoundsToSpeakers = false;
+    TSoundMixer FSounds;
     QString FSinkLabel;
     std::unique_ptr<TLiveFilterGraph> FGraph;
     std::mutex FNextLock;
@@ -95,6 +106,7 @@ private:
     void CheckOutput();
     std::unique_ptr<TPulsePlaybackStream> OpenOutput(TByteRing &AQueue, const QString &ASink, const char *AName);
     void Play(TPulsePlaybackStream &AStream, TByteRing &AQueue, const std::vector<int16_t> &ASamples);
+    void PlayToSpeakers(const std::vector<int16_t> &AOutput, const std::vector<int16_t> &ASounds);
     std::unique_ptr<TLiveFilterGraph> TakeNextGraph();
     void UpdateLatency(long long AGraphFrames);
 };

@@ -18,7 +18,7 @@ constexpr TOptionRow OptionRows[] = {
     {"", "device", "name"},   {"", "live", ""},           {"", "input", "source"},
     {"", "to", "target"},     {"", "pitch", "semitones"}, {"", "formant", "keep|shift"},
     {"", "denoise", "level"}, {"", "gain", "db"},         {"", "voice", "name"},
-    {"", "list-voices", ""},  {"", "also-speakers", ""},
+    {"", "list-voices", ""},  {"", "also-speakers", ""},   {"", "mix", "file"},
 };
 
 } // namespace

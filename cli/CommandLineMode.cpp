@@ -140,6 +140,7 @@ int RunCommandLine(int argc, char *argv[])
         return Carry(options, program);
     } catch (const std::exception &error) {
         PrintLine(stderr, program + QStringLiteral(": ") + QString::fromUtf8(error.what()));
-        return ExitFailure;
+        // A file named on the command line can be found wrong only once it is read.
+        return dynamic_cast<const ECommandLineError *>(&error) ? ExitUsage : ExitFailure;
     }
 }

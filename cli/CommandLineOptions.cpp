@@ -24,6 +24,8 @@ TCommandLineOptions TCommandLineOptions::Parse(const QStringList &AArguments)
     const int jobs = TProcessOptions::ParseJobs(arguments);
     if (arguments.IsSet(QStringLiteral("live")))
         return {TCommandLineAction::Live, TLiveOptions::Parse(arguments, voice)};
+    if (arguments.IsSet(QStringLiteral("mix")))
+        RefuseCommandLine(QStringLiteral("--mix goes with --live only: it plays a sound into live voice."));
     if (arguments.IsAnySet({QStringLiteral("input"), QStringLiteral("to"), QStringLiteral("also-speakers")}))
         RefuseCommandLine(QStringLiteral("--input, --to and --also-speakers apply only to --live."));
     const QStringList inputs = arguments.Inputs();
@@ -45,14 +47,17 @@ QString TCommandLineOptions::UsageText(const QString &AProgram)
                "Usage: %1 VOICE [--output PATH [--format FMT]] INPUT...\n"
                "   or: %1 VOICE --print-command INPUT...\n"
                "   or: %1 --preview VOICE INPUT\n"
-               "   or: %1 --live VOICE [--input SOURCE] [--to speakers|mic]\n"
+               "   or: %1 --live VOICE [--input SOURCE] [--to speakers|mic] [--mix FILE]\n"
                "   or: %1 --record SECONDS --output FILE.wav [--device NAME]\n"
                "   or: %1 --list-effects | --list-voices | --help | --version\n"
                "   or: %1 [FILE...]\n"
+               "   or: %1 --play-sound N|FILE\n"
                "\n"
                "Without options Tonara opens its window, with each FILE (MP3 or WAV) in its list, the\n"
                "first one selected. With any option it runs without a window (the command-line mode)\n"
                "and applies a voice effect to each INPUT with ffmpeg, one after the other.\n"
+               "--play-sound asks the running window's Live Voice to play its soundboard's sound N\n"
+               "(1 to 12) or the sound FILE, for a shortcut of the desktop's own.\n"
                "\n"
                "VOICE is --voice NAME|FILE, or an effect and a voice's stages, each optional but one needed:\n"
                "  [--effect NAME [--rate N] [--tempo N]] [--pitch SEMITONES [--formant keep|shift]]\n"
@@ -88,6 +93,8 @@ QString TCommandLineOptions::UsageText(const QString &AProgram)
                "      --to TARGET     --live: speakers (default), or mic: the virtual microphone\n"
                "                      \"Tonara Microphone\" that other programs can record, gone at the end\n"
                "      --also-speakers  --live --to mic: play to the speakers as well, to hear oneself\n"
+               "      --mix FILE      --live: play the sound FILE (MP3 or WAV, up to 10 minutes) once\n"
+               "                      into the output right after the start, over the voice\n"
                "      --list-effects  print the effect names, one per line\n"
                "      --record SECONDS  record the default audio input (or --device NAME, as --input)\n"
                "                      for SECONDS into --output FILE.wav (16-bit PCM, replaced if it\n"

@@ -3,6 +3,12 @@
 TLaunchArguments TLaunchArguments::Decide(const QStringList &AArguments)
 {
     TLaunchArguments launch;
+    if (!AArguments.isEmpty() && AArguments.first() == QLatin1String("--play-sound")) {
+        launch.PlaySound = true;
+        if (AArguments.size() == 2)
+            launch.Sound = AArguments.last();
+        return launch;
+    }
     for (const QString &argument : AArguments)
         if (IsOption(argument))
             launch.CommandLineMode = true;

@@ -2,6 +2,7 @@
 
 #include "audio/LiveSession.h"
 #include "audio/PulseClient.h"
+#include "audio/SoundClip.h"
 #include "audio/VirtualMicrophone.h"
 #include "cli/ConsoleText.h"
 #include "cli/LiveOptions.h"
@@ -14,10 +15,23 @@ namespace {
 constexpr int ExitFailure = 1;
 constexpr int ExitAfterSignal = 128;
 
+// The --mix sound, decoded before anything starts; none without --mix.
+std::shared_ptr<const TSoundClip> LoadMix(const QString &APath)
+{
+    if (APath.isEmpty())
+        return nullptr;
+    try {
+        return TSoundClip::Load(APath, TPcmFormat{});
+    } catch (const ESoundClipError &error) {
+        throw ECommandLineError(error.what());
+    }
+}
+
 } // namespace
 
 int RunLiveMode(const TLiveOptions &AOptions)
 {
+    const std::shared_ptr<const TSoundClip> mix = LoadMix(AOptions.Mix);
     // A killed Tonara's microphone goes first, on the connection the session
     // then uses: a server that does not answer costs one wait, and says so.
     const std::shared_ptr<TPulseClient> connection = TPulseClient::Shared();
@@ -37,6 +51,8 @@ int RunLiveMode(const TLiveOptions &AOptions)
     settings.AlsoToSpeakers = AOptions.AlsoToSpeakers;
     // Raises with the message for the user; nothing was changed then.
     session.Start(settings);
+    if (mix)
+        session.Voice().Sounds().Play(mix, 100);
     PrintLine(stdout, QStringLiteral("Live: %1 from \"%2\" to %3. Ctrl+C stops.")
                           .arg(AOptions.Voice.Label(), session.Input(),
                                settings.ToMicrophone ? QStringLiteral("\"Tonara Microphone\"")

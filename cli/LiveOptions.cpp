@@ -18,6 +18,9 @@ TLiveOptions TLiveOptions::Parse(const TCommandLineArguments &AArguments, const 
     options.AlsoToSpeakers = AArguments.IsSet(QStringLiteral("also-speakers"));
     if (options.AlsoToSpeakers && !options.ToMicrophone)
         RefuseCommandLine(QStringLiteral("--also-speakers goes with --to mic."));
+    options.Mix = AArguments.Value(QStringLiteral("mix"));
+    if (AArguments.IsSet(QStringLiteral("mix")) && options.Mix.isEmpty())
+        RefuseCommandLine(QStringLiteral("--mix needs a sound file."));
     return options;
 }
 

@@ -9,7 +9,7 @@ TRecordOptions TRecordOptions::Parse(const TCommandLineArguments &AArguments)
                           {QStringLiteral("effect"), QStringLiteral("rate"), QStringLiteral("tempo"),
                            QStringLiteral("format"), QStringLiteral("print-command"), QStringLiteral("pitch"),
                            QStringLiteral("formant"), QStringLiteral("denoise"), QStringLiteral("gain"),
-                           QStringLiteral("voice")});
+                           QStringLiteral("voice"), QStringLiteral("mix")});
     if (!AArguments.Inputs().isEmpty())
         RefuseCommandLine(QStringLiteral("--record takes no input files."));
     const QString seconds = AArguments.Value(QStringLiteral("record"));

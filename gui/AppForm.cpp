@@ -444,6 +444,13 @@ void TAppForm::OpenFilesFromAnotherStart(const QStringList &APaths)
     activateWindow();
 }
 
+QString TAppForm::PlaySoundFromAnotherStart(const QString &ASound)
+{
+    if (!LiveVoiceForm1)
+        return QStringLiteral("Live Voice is not open in the running Tonara: open it (File, Live Voice...) first.");
+    return LiveVoiceForm1->PlaySoundFromAnotherStart(ASound);
+}
+
 void TAppForm::ButtonPlayClick()
 {
     switch (FSession->State()) {

@@ -52,6 +52,9 @@ public:
     void OpenSoundFiles(const QStringList &APaths);
     // Files that a later start handed over: added as if dropped, the window raised.
     void OpenFilesFromAnotherStart(const QStringList &APaths);
+    // A sound (a soundboard slot's number or a file) that a later start asked
+    // for, played by the live voice window; why not, or empty when it played.
+    QString PlaySoundFromAnotherStart(const QString &ASound);
 
 public slots:
     void ComboBox1Change();

@@ -4,12 +4,17 @@
 
 #include <QLocalSocket>
 #include <QTimer>
+#include <algorithm>
 #include <unistd.h>
 
 namespace {
 
 constexpr char NameEnd = '\0';
 const QByteArray ListEnd("\0\0", 2);
+constexpr char RequestMark = '\x01';
+const QByteArray SoundType("play-sound");
+constexpr char AnswerMark = '0';
+constexpr char RefusalMark = '1';
 
 } // namespace
 
@@ -49,6 +54,40 @@ QStringList TInstanceRequest::Decode(const QByteArray &ARequest)
     return paths;
 }
 
+QByteArray TInstanceRequest::EncodeSound(const QString &ASound)
+{
+    const QString sound = IsSlotNumber(ASound) ? ASound : Platform::AbsoluteFileName(ASound);
+    return RequestMark + SoundType + NameEnd + Platform::EncodeFileName(sound) + NameEnd + RequestMark;
+}
+
+bool TInstanceRequest::IsSlotNumber(const QString &ASound)
+{
+    return !ASound.isEmpty()
+           && std::all_of(ASound.begin(), ASound.end(), [](QChar AChar) { return AChar >= u'0' && AChar <= u'9'; });
+}
+
+QByteArray TInstanceRequest::EncodeAnswer(const QString &ARefusal)
+{
+    return ARefusal.isEmpty() ? QByteArray(1, AnswerMark) : RefusalMark + ARefusal.toUtf8();
+}
+
+std::optional<QString> TInstanceRequest::DecodeAnswer(const QByteArray &AAnswer)
+{
+    if (AAnswer == QByteArray(1, AnswerMark))
+        return QString();
+    if (AAnswer.size() > 1 && AAnswer.front() == RefusalMark)
+        return QString::fromUtf8(AAnswer.mid(1));
+    return std::nullopt;
+}
+
+void TInstanceRequest::Answer(const QString &ARefusal)
+{
+    FSocket->write(EncodeAnswer(ARefusal));
+    // Closed once written; the time limit ends a sender that does not take it.
+    FTimeLimit->start(TimeLimitMs);
+    FSocket->disconnectFromServer();
+}
+
 void TInstanceRequest::Read()
 {
     // Appended, never copied whole: a sender that streams without end costs
@@ -59,12 +98,32 @@ void TInstanceRequest::Read()
         return;
     }
     FData += FSocket->readAll();
+    if (FData.startsWith(RequestMark)) {
+        ReadTyped();
+        return;
+    }
     if (!FData.endsWith(ListEnd) && FData != QByteArray(1, NameEnd))
         return;
     FTimeLimit->stop();
     const QStringList paths = Decode(FData);
     Finish(); // tells the sender it can end
     emit Received(paths);
+}
+
+void TInstanceRequest::ReadTyped()
+{
+    const qsizetype typeEnd = FData.indexOf(NameEnd);
+    const qsizetype argumentEnd = typeEnd < 0 ? -1 : FData.indexOf(NameEnd, typeEnd + 1);
+    if (argumentEnd < 0 || FData.size() == argumentEnd + 1)
+        return;
+    FTimeLimit->stop();
+    disconnect(FSocket, &QLocalSocket::readyRead, this, &TInstanceRequest::Read);
+    const QByteArray type = FData.mid(1, typeEnd - 1);
+    if (type != SoundType || FData.size() != argumentEnd + 2 || FData.back() != RequestMark) {
+        Answer(QStringLiteral("The running Tonara does not understand this request."));
+        return;
+    }
+    emit SoundRequested(Platform::DecodeFileName(FData.mid(typeEnd + 1, argumentEnd - typeEnd - 1)), this);
 }
 
 void TInstanceRequest::Finish()

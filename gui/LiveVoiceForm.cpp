@@ -8,6 +8,7 @@
 #include "audio/VirtualMicrophone.h"
 #include "effects/EffectPresets.h"
 #include "gui/CustomSliders.h"
+#include "gui/SoundboardPanel.h"
 #include "gui/UserDialogs.h"
 #include "identity/SettingsStore.h"
 #include "ui_LiveVoiceForm.h"
@@ -53,8 +54,10 @@ TLiveVoiceForm::TLiveVoiceForm(QWidget *AMainWindow)
     , FUi(std::make_unique<Ui::TLiveVoiceForm>())
     , FSession(new TLiveSession(this))
     , FMeterTimer(new QTimer(this))
+    , FSoundboard(new TSoundboardPanel(FSession, this))
 {
     FUi->setupUi(this);
+    FUi->GridLayout1->addWidget(FSoundboard, FUi->GridLayout1->rowCount(), 0, 1, FUi->GridLayout1->columnCount());
     setAttribute(Qt::WA_DeleteOnClose);
     WatchDevices();
     FillInputs();
@@ -64,11 +67,13 @@ TLiveVoiceForm::TLiveVoiceForm(QWidget *AMainWindow)
     RestoreChoices();
     EffectChanged();
     VolumeChanged();
+    OutputChanged();
     connect(FUi->ButtonStart, &QPushButton::clicked, this, &TLiveVoiceForm::ButtonStartClick);
     connect(FUi->ComboBoxEffect, &QComboBox::currentIndexChanged, this, &TLiveVoiceForm::EffectChanged);
     connect(FUi->TrackBarRate, &QSlider::valueChanged, this, &TLiveVoiceForm::EffectChanged);
     connect(FUi->TrackBarTempo, &QSlider::valueChanged, this, &TLiveVoiceForm::EffectChanged);
     connect(FUi->TrackBarVolume, &QSlider::valueChanged, this, &TLiveVoiceForm::VolumeChanged);
+    connect(FUi->ComboBoxOutput, &QComboBox::currentIndexChanged, this, &TLiveVoiceForm::OutputChanged);
     connect(FSession, &TLiveSession::Stopped, this, &TLiveVoiceForm::SessionStopped);
     connect(FMeterTimer, &QTimer::timeout, this, &TLiveVoiceForm::ShowLevels);
     FMeterTimer->setInterval(MeterIntervalMs);
@@ -84,6 +89,11 @@ TLiveVoiceForm::~TLiveVoiceForm()
 bool TLiveVoiceForm::IsLive() const
 {
     return FSession->Running();
+}
+
+QString TLiveVoiceForm::PlaySoundFromAnotherStart(const QString &ASound)
+{
+    return FSoundboard->PlayRequested(ASound);
 }
 
 // A call program must not keep offering a silent microphone a killed Tonara
@@ -163,6 +173,7 @@ void TLiveVoiceForm::Start()
     settings.ToMicrophone = FUi->ComboBoxOutput->currentIndex() == MicrophoneOutput;
     settings.VolumePercent = FUi->TrackBarVolume->value();
     settings.AlsoToSpeakers = FUi->CheckBoxAlsoSpeakers->isChecked();
+    settings.SoundsToSpeakers = FSoundboard->HearsSounds();
     StoreChoices();
     try {
         FSession->Start(settings);
@@ -174,6 +185,7 @@ void TLiveVoiceForm::Start()
     FUi->ComboBoxInput->setEnabled(false);
     FUi->ComboBoxOutput->setEnabled(false);
     FUi->CheckBoxAlsoSpeakers->setEnabled(false);
+    FSoundboard->LiveChanged(true);
     FMeterTimer->start();
 }
 
@@ -185,6 +197,7 @@ void TLiveVoiceForm::Stop()
     FUi->ComboBoxInput->setEnabled(true);
     FUi->ComboBoxOutput->setEnabled(true);
     FUi->CheckBoxAlsoSpeakers->setEnabled(true);
+    FSoundboard->LiveChanged(false);
     FUi->ProgressBarInput->setValue(0);
     FUi->ProgressBarOutput->setValue(0);
     // A latency is measured while live only.
@@ -214,6 +227,11 @@ void TLiveVoiceForm::VolumeChanged()
 {
     FUi->LabelVolumeValue->setText(QStringLiteral("%1%").arg(FUi->TrackBarVolume->value()));
     FSession->Voice().SetVolume(FUi->TrackBarVolume->value());
+}
+
+void TLiveVoiceForm::OutputChanged()
+{
+    FSoundboard->OutputChanged(FUi->ComboBoxOutput->currentIndex() == MicrophoneOutput);
 }
 
 void TLiveVoiceForm::ShowLevels()

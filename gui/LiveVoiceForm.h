@@ -6,6 +6,7 @@
 class QTimer;
 class TLiveSession;
 class TSoundDeviceWatch;
+class TSoundboardPanel;
 
 namespace Ui {
 class TLiveVoiceForm;
@@ -16,6 +17,7 @@ class TLiveVoiceForm;
 // input and output levels and the measured latency. "Tonara Microphone", once
 // a Start made it, stays (silent while stopped) until the window closes.
 // The input list follows the devices the server has as they come and go.
+// Below, the soundboard plays sounds into live voice (or to the speakers).
 class TLiveVoiceForm : public QWidget
 {
     Q_OBJECT
@@ -25,6 +27,9 @@ public:
     ~TLiveVoiceForm() override;
 
     bool IsLive() const;
+    // A sound a later start asked for (a soundboard slot's number or a file);
+    // why not, or empty when it played.
+    QString PlaySoundFromAnotherStart(const QString &ASound);
 
 public slots:
     void ButtonStartClick();
@@ -40,6 +45,7 @@ private:
     void Start();
     void Stop();
     void EffectChanged();
+    void OutputChanged();
     void VolumeChanged();
     void ShowLevels();
     void SessionStopped(const QString &AMessage);
@@ -48,4 +54,5 @@ private:
     TLiveSession *FSession;
     QTimer *FMeterTimer;
     TSoundDeviceWatch *FDeviceWatch = nullptr;
+    TSoundboardPanel *FSoundboard;
 };

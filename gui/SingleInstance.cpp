@@ -4,6 +4,7 @@
 #include "platform/FileName.h"
 #include "platform/LocalListener.h"
 
+#include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <unistd.h>
@@ -13,6 +14,8 @@ namespace {
 // A running window answers at once; a dead socket refuses at once.
 constexpr int ConnectTimeoutMs = 2000;
 constexpr int TransferTimeoutMs = 5000;
+// A sound file is decoded before the answer comes.
+constexpr int SoundAnswerTimeoutMs = 30000;
 
 bool Answers(const QString &APath)
 {
@@ -41,16 +44,37 @@ QList<QByteArray> Requests(const QStringList &APaths)
     return requests << TInstanceRequest::Encode(part);
 }
 
+bool Write(QLocalSocket &ASocket, const QByteArray &ARequest)
+{
+    ASocket.connectToServer(TSingleInstance::SocketPath());
+    if (!ASocket.waitForConnected(ConnectTimeoutMs))
+        return false;
+    ASocket.write(ARequest);
+    while (ASocket.bytesToWrite() > 0)
+        if (!ASocket.waitForBytesWritten(TransferTimeoutMs))
+            return false;
+    return true;
+}
+
+// Everything the window sends until it closes, within the time limit.
+QByteArray ReadAnswer(QLocalSocket &ASocket)
+{
+    QByteArray answer;
+    QElapsedTimer clock;
+    clock.start();
+    while (ASocket.state() == QLocalSocket::ConnectedState && clock.elapsed() < SoundAnswerTimeoutMs
+           && answer.size() <= TInstanceRequest::MaxBytes) {
+        ASocket.waitForReadyRead(int(SoundAnswerTimeoutMs - clock.elapsed()));
+        answer += ASocket.readAll();
+    }
+    return answer + ASocket.readAll();
+}
+
 bool Send(const QByteArray &ARequest)
 {
     QLocalSocket socket;
-    socket.connectToServer(TSingleInstance::SocketPath());
-    if (!socket.waitForConnected(ConnectTimeoutMs))
+    if (!Write(socket, ARequest))
         return false;
-    socket.write(ARequest);
-    while (socket.bytesToWrite() > 0)
-        if (!socket.waitForBytesWritten(TransferTimeoutMs))
-            return false;
     // The window closes the connection once it has taken the names.
     return socket.state() == QLocalSocket::UnconnectedState || socket.waitForDisconnected(TransferTimeoutMs);
 }
@@ -67,6 +91,11 @@ TSingleInstance::TSingleInstance(QObject *AParent)
             if (FOnFiles)
                 FOnFiles(APaths);
         });
+        connect(request, &TInstanceRequest::SoundRequested, this,
+                [this](const QString &ASound, TInstanceRequest *ARequest) {
+                    ARequest->Answer(FOnSound ? FOnSound(ASound)
+                                              : QStringLiteral("The running Tonara does not play sounds."));
+                });
     };
 }
 
@@ -86,9 +115,21 @@ bool TSingleInstance::ForwardFiles(const QStringList &APaths)
     return true;
 }
 
-bool TSingleInstance::Listen(TFilesHandler AOnFiles)
+TSingleInstance::TSoundAnswer TSingleInstance::RequestSound(const QString &ASound)
+{
+    QLocalSocket socket;
+    if (!Write(socket, TInstanceRequest::EncodeSound(ASound)))
+        return {false, QStringLiteral("Tonara is not running: start it and open Live Voice.")};
+    if (const std::optional<QString> refusal = TInstanceRequest::DecodeAnswer(ReadAnswer(socket)))
+        return {refusal->isEmpty(), *refusal};
+    // A window of before sound requests drops them unanswered.
+    return {false, QStringLiteral("The running Tonara does not take sounds: end it and start it again.")};
+}
+
+bool TSingleInstance::Listen(TFilesHandler AOnFiles, TSoundHandler AOnSound)
 {
     FOnFiles = std::move(AOnFiles);
+    FOnSound = std::move(AOnSound);
     const QString path = SocketPath();
     const QByteArray name = Platform::EncodeFileName(path);
     const Platform::TLocalListener::TResult result = FListener->Listen(name);

@@ -1,9 +1,12 @@
 #include "audio/LiveSession.h"
 #include "audio/PulseClient.h"
+#include "audio/SoundClip.h"
 #include "audio/SoundServerError.h"
 #include "audio/VirtualMicrophone.h"
 #include "effects/EffectChoice.h"
 #include "platform/ProcessStartTime.h"
+#include "support/AudioFiles.h"
+#include "support/CaseName.h"
 #include "support/PulseServerFixture.h"
 #include "support/ScopedEnv.h"
 #include "support/SoundAnalysis.h"
@@ -45,14 +48,16 @@ std::vector<int16_t> Tone(double AHz, double ASeconds)
     return samples;
 }
 
-// The last sample whose magnitude reaches 1000.
-size_t LastLoudSample(const std::vector<int16_t> &ASamples)
+// The longest stretch, in samples, of 5 ms windows without sound within [ABegin, AEnd).
+size_t LongestQuiet(const std::vector<int16_t> &ASamples, size_t ABegin, size_t AEnd)
 {
-    size_t last = 0;
-    for (size_t i = 0; i < ASamples.size(); ++i)
-        if (std::abs(int(ASamples[i])) >= 1000)
-            last = i;
-    return last;
+    constexpr size_t Window = Rate / 200;
+    size_t longest = 0, current = 0;
+    for (size_t at = ABegin; at + Window <= AEnd; at += Window) {
+        current = SoundAnalysis::Rms(ASamples, at, at + Window) < 300 ? current + Window : 0;
+        longest = std::max(longest, current);
+    }
+    return longest;
 }
 
 } // namespace
@@ -306,8 +311,9 @@ void SpokenByTheRobot(const std::vector<int16_t> &AFed, const std::vector<int16_
     const std::vector<int16_t> offline =
         SoundAnalysis::Filtered(AFed, TEffectChoice(QStringLiteral("Robot")).FilterArguments());
     ASSERT_FALSE(offline.empty());
-    const size_t spoken = LastLoudSample(AFed) - *SoundAnalysis::FirstLoudSample(AFed);
-    ASSERT_GT(LastLoudSample(AHeard), AStart + spoken * 4 / 5) << "less than the whole speech came through";
+    const size_t spoken = SoundAnalysis::LastLoudSample(AFed) - *SoundAnalysis::FirstLoudSample(AFed);
+    ASSERT_GT(SoundAnalysis::LastLoudSample(AHeard), AStart + spoken * 4 / 5)
+        << "less than the whole speech came through";
     const double dry = SoundAnalysis::HarmonicRatio(AFed, Buzz);
     const double heard = SoundAnalysis::HarmonicRatio(AHeard, Buzz, AStart, AStart + spoken);
     EXPECT_GT(heard, SoundAnalysis::HarmonicRatio(offline, Buzz) / 4) << "dry " << dry;
@@ -360,6 +366,148 @@ TEST_F(LiveVoice, TheCommandLineAlsoPlaysToTheSpeakersWhenAsked)
     const QString said = QString::fromUtf8(tonara.readAllStandardOutput());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("\\bDropouts: \\d+\\n")).match(said).hasMatch()) << said.toStdString();
 }
+
+namespace {
+
+// The 20 ms windows whose power lies mostly at AHz: from the first one's start
+// to the last one's end.
+std::pair<size_t, size_t> ToneStretch(const std::vector<int16_t> &AHeard, double AHz)
+{
+    constexpr size_t Window = Rate / 50;
+    size_t first = AHeard.size(), end = 0;
+    for (size_t at = 0; at + Window <= AHeard.size(); at += Window)
+        if (SoundAnalysis::ToneShare(AHeard, AHz, at, at + Window) > 0.5) {
+            first = std::min(first, at);
+            end = at + Window;
+        }
+    return {first, end};
+}
+
+} // namespace
+
+// --mix: what a call records from "Tonara Microphone" is the robot voice with
+// the tone over it, and the voice goes on without a gap where the tone starts
+// and ends. A quiet hum under the speech keeps the voice from ever falling
+// silent by itself, so that a gap is the chain's.
+TEST_F(LiveVoice, TheCommandLineMixesASoundOverTheVoice)
+{
+    constexpr double ToneSeconds = 1.2;
+    const TTestFolder folder;
+    const QString tone = folder.FilePath(QStringLiteral("tone440.wav"));
+    // Six seconds of silence first: the voice is heard before the tone comes.
+    ASSERT_EQ(
+        RunFfmpeg({QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                   QStringLiteral("sine=frequency=440:duration=%1,volume=4,adelay=6000:all=1").arg(ToneSeconds), tone})
+            .ExitCode,
+        0);
+    const std::vector<int16_t> speech = Speech();
+    ASSERT_FALSE(speech.empty());
+    std::vector<int16_t> fed = speech;
+    for (int again = 0; again < 2; ++again)
+        fed.insert(fed.end(), speech.begin(), speech.end());
+    const std::vector<int16_t> hum = Tone(200, double(fed.size()) / Rate);
+    for (size_t i = 0; i < fed.size(); ++i)
+        fed[i] = int16_t(std::clamp(fed[i] + hum[i] / 2, -32768, 32767));
+
+    QProcess tonara;
+    StartCommandLine(tonara, LiveArguments(QStringLiteral("Robot"), true) << QStringLiteral("--mix") << tone);
+    // The voice goes in at once; the recording takes its time to start.
+    FServer.FeedMicrophone(fed);
+    ASSERT_TRUE(FServer.StartRecording(QLatin1String(TVirtualMicrophone::SourceName)));
+    ASSERT_TRUE(WaitUntil([&] { return !FServer.MicrophoneBusy(); }, 60000));
+    QTest::qWait(300);
+    const std::vector<int16_t> heard = FServer.StopRecording();
+    tonara.terminate();
+    EXPECT_TRUE(tonara.waitForFinished(20000));
+
+    const auto [toneBegin, toneEnd] = ToneStretch(heard, 440);
+    ASSERT_LT(toneBegin, toneEnd) << "the tone was not heard";
+    EXPECT_NEAR(double(toneEnd - toneBegin) / Rate, ToneSeconds, 0.1);
+    constexpr double Buzz = double(Rate) / 128;
+    const double dry = SoundAnalysis::HarmonicRatio(fed, Buzz);
+    const size_t voiceBegin = *SoundAnalysis::FirstLoudSample(heard, 300);
+    ASSERT_LT(voiceBegin + Rate / 2, toneBegin) << "the voice came after the tone";
+    ASSERT_GT(heard.size(), toneEnd + Rate) << "the voice ended with the tone";
+    // The robot voice before, under and after the tone; a notch takes the
+    // tone out, and leaves the robot's buzz, which is on other frequencies.
+    const QString notch = QStringLiteral("bandreject=f=440:width_type=h:width=30");
+    const std::vector<int16_t> notched =
+        SoundAnalysis::Filtered(heard, {QStringLiteral("-af"), QStringList(4, notch).join(QLatin1Char(','))});
+    ASSERT_EQ(notched.size(), heard.size());
+    EXPECT_GT(SoundAnalysis::HarmonicRatio(notched, Buzz, voiceBegin, toneBegin), 8 * dry);
+    EXPECT_GT(SoundAnalysis::HarmonicRatio(notched, Buzz, toneBegin, toneEnd), 8 * dry);
+    EXPECT_GT(SoundAnalysis::HarmonicRatio(notched, Buzz, toneEnd, toneEnd + Rate), 8 * dry);
+    EXPECT_LT(LongestQuiet(heard, toneBegin - Rate / 2, toneEnd + Rate / 2), size_t(Rate / 50));
+}
+
+namespace {
+
+// What the speakers get beside "Tonara Microphone".
+struct TSpeakersCase
+{
+    const char *Name;
+    bool AlsoToSpeakers;
+    bool SoundsToSpeakers;
+    bool VoiceHeard;
+    bool SoundHeard;
+};
+
+[[maybe_unused]] void PrintTo(const TSpeakersCase &ACase, std::ostream *AOut)
+{
+    *AOut << ACase.Name;
+}
+
+// The strongest amplitude at AHz over the 100 ms windows of ASamples.
+double LoudestAt(const std::vector<int16_t> &ASamples, double AHz)
+{
+    double loudest = 0;
+    for (size_t at = 0; at + Rate / 10 <= ASamples.size(); at += Rate / 10)
+        loudest = std::max(loudest, SoundAnalysis::AmplitudeAt(ASamples, AHz, at, at + Rate / 10));
+    return loudest;
+}
+
+} // namespace
+
+class LiveVoiceSpeakers : public LiveVoice, public ::testing::WithParamInterface<TSpeakersCase>
+{};
+
+// The voice is on the speakers only when the whole output is mirrored there;
+// a sound whenever either setting asks for it, and then once, at its own level.
+TEST_P(LiveVoiceSpeakers, HearWhatTheSettingsAskFor)
+{
+    constexpr int SoundAmplitude = 8000;
+    TLiveSession session;
+    TLiveSettings settings = Settings("Child", true);
+    settings.AlsoToSpeakers = GetParam().AlsoToSpeakers;
+    settings.SoundsToSpeakers = GetParam().SoundsToSpeakers;
+    session.Start(settings);
+    ASSERT_TRUE(FServer.StartRecording());
+    // A 300 Hz voice, which the child effect raises to 450 Hz, and a 1 kHz sound over it.
+    FServer.FeedMicrophone(Tone(300, 2.5));
+    QTest::qWait(1000);
+    session.Voice().Sounds().Play(
+        TSoundClip::Of(QStringLiteral("tone"), TPcmFormat{}, SoundAnalysis::Sine(1000, 0.6, SoundAmplitude, 2)), 100);
+    ASSERT_TRUE(WaitUntil([&] { return !FServer.MicrophoneBusy(); }, 30000));
+    QTest::qWait(300);
+    const std::vector<int16_t> heard = FServer.StopRecording();
+    session.Close();
+
+    if (GetParam().VoiceHeard)
+        EXPECT_GT(LoudestAt(heard, 450), 1000);
+    else
+        EXPECT_LT(LoudestAt(heard, 450), 200);
+    if (GetParam().SoundHeard)
+        EXPECT_NEAR(LoudestAt(heard, 1000), SoundAmplitude, SoundAmplitude / 8);
+    else
+        EXPECT_LT(LoudestAt(heard, 1000), 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LiveVoiceSpeakers,
+                         ::testing::Values(TSpeakersCase{"Neither", false, false, false, false},
+                                           TSpeakersCase{"SoundsOnly", false, true, false, true},
+                                           TSpeakersCase{"Mirrored", true, false, true, true},
+                                           TSpeakersCase{"MirroredWithSounds", true, true, true, true}),
+                         CaseName<TSpeakersCase>);
 
 // A server frozen mid-run (SIGSTOP) must not hold up Ctrl+C beyond one
 // bounded wait; once it runs again the microphone is gone, or goes at the
@@ -420,7 +568,7 @@ TEST_F(LiveVoice, SwitchingTheEffectKeepsTheSoundGoing)
     EXPECT_GT(session.Voice().Blocks(), blocks);
 
     const size_t start = *SoundAnalysis::FirstLoudSample(heard);
-    const size_t end = LastLoudSample(heard);
+    const size_t end = SoundAnalysis::LastLoudSample(heard);
     ASSERT_GT(end, switchedAt + Rate / 2) << "the sound stopped at the switch";
     EXPECT_LT(SoundAnalysis::LongestQuiet(heard, start, end), size_t(Rate / 10));
     EXPECT_NEAR(SoundAnalysis::DominantFrequency(heard, start + Rate / 10, switchedAt - Rate / 10), 300, 8);

@@ -252,6 +252,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "apply only to --live"},
         TUsageCase{"AlsoSpeakersToSpeakers", L({"--live", "--effect", "Robot", "--also-speakers"}),
                    "--also-speakers goes with --to mic."},
+        TUsageCase{"MixWithoutLive", L({"--effect", "Robot", "--mix", "@in", "@in"}), "--mix goes with --live only"},
+        TUsageCase{"MixWithPreview", L({"--preview", "--effect", "Robot", "--mix", "@in", "@in"}),
+                   "--mix goes with --live only"},
+        TUsageCase{"MixWithRecord", L({"--record", "2", "--output", "@out/r.wav", "--mix", "@in"}),
+                   "--mix does not go with --record"},
+        TUsageCase{"MixOfNothing", L({"--live", "--effect", "Robot", "--mix", ""}), "--mix needs a sound file"},
         TUsageCase{"RecordWithAnEffect", L({"--record", "2", "--effect", "Robot", "--output", "@out/r.wav"}),
                    "--effect does not go with --record"},
         TUsageCase{"RecordWithAnInput", L({"--record", "2", "--output", "@out/r.wav", "@in"}), "takes no input files"},
@@ -488,6 +494,29 @@ TEST_F(CommandLineMode, AnOutputThatIsNoRegularFileIsRefusedBeforeAnythingRuns)
                   .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)
                   .size(),
               3);
+}
+
+// A --mix sound that cannot be played is refused by name before live voice
+// starts, without waiting on a named pipe.
+TEST_F(CommandLineMode, LiveRefusesAMixSoundItCannotPlay)
+{
+    const QString fifo = Out(QStringLiteral("pipe.wav"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString text = Out(QStringLiteral("text.mp3"));
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a sound\n");
+    file.close();
+    const std::pair<QString, const char *> cases[] = {{Out(QStringLiteral("gone.wav")), "there is no such file"},
+                                                      {fifo, "is a named pipe (FIFO), not a regular file"},
+                                                      {text, "cannot be used"}};
+    for (const auto &[path, said] : cases) {
+        const TToolResult result = Tonara({QStringLiteral("--live"), QStringLiteral("--effect"),
+                                           QStringLiteral("Robot"), QStringLiteral("--mix"), path});
+        EXPECT_EQ(result.ExitCode, 2) << result.Err.toStdString();
+        EXPECT_EQ(result.Out, QString());
+        EXPECT_TRUE(result.Err.contains(path) && result.Err.contains(QLatin1String(said))) << result.Err.toStdString();
+    }
 }
 
 // An input where something other than a regular file stands is refused by name

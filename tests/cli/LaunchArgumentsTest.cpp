@@ -14,6 +14,8 @@ struct TLaunchCase
     QStringList Arguments;
     bool CommandLineMode;
     QStringList Files;
+    bool PlaySound = false;
+    QString Sound = {};
 };
 
 // The case's name in ctest's list instead of its bytes.
@@ -31,6 +33,8 @@ TEST_P(LaunchArguments, DecideBetweenWindowAndCommandLineMode)
     const TLaunchArguments launch = TLaunchArguments::Decide(c.Arguments);
     EXPECT_EQ(launch.CommandLineMode, c.CommandLineMode);
     EXPECT_EQ(launch.Files, c.Files);
+    EXPECT_EQ(launch.PlaySound, c.PlaySound);
+    EXPECT_EQ(launch.Sound, c.Sound);
 }
 
 const QString Song = QStringLiteral("/music/it's $5 – Grüße.mp3");
@@ -56,7 +60,22 @@ INSTANTIATE_TEST_SUITE_P(
                       TLaunchCase{"a dash inside a name is a file name",
                                   {QStringLiteral("./-take-1.wav")},
                                   false,
-                                  {QStringLiteral("./-take-1.wav")}}),
+                                  {QStringLiteral("./-take-1.wav")}},
+                      TLaunchCase{"a slot to the running window",
+                                  {QStringLiteral("--play-sound"), QStringLiteral("12")},
+                                  false,
+                                  {},
+                                  true,
+                                  QStringLiteral("12")},
+                      TLaunchCase{"a file to the running window", {QStringLiteral("--play-sound"), Song}, false, {},
+                                  true, Song},
+                      TLaunchCase{"a sound request without its sound", {QStringLiteral("--play-sound")}, false, {},
+                                  true},
+                      TLaunchCase{"a sound request with more",
+                                  {QStringLiteral("--play-sound"), QStringLiteral("1"), QStringLiteral("2")},
+                                  false,
+                                  {},
+                                  true}),
     CaseName<TLaunchCase>);
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "gui/UserDialogs.h"
 #include "platform/FileName.h"
+#include "platform/LocalListener.h"
 #include "support/ScopedEnv.h"
 #include "support/SoundInputs.h"
 #include "support/VersionFixture.h"
@@ -24,11 +25,14 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -421,3 +425,146 @@ TEST_F(SingleInstanceTest, AHandOverWaitingForAFreeDescriptorArrivesWhole)
 }
 
 } // namespace
+
+// A sound request names a slot as given and a file made absolute, and the
+// window's answer, taken or why not, goes back to the sender.
+TEST_F(SingleInstanceTest, ASoundRequestCarriesTheWindowsAnswerBack)
+{
+    TSingleInstance instance;
+    QStringList asked;
+    ASSERT_TRUE(instance.Listen([this](const QStringList &APaths) { FReceived << APaths; },
+                                [&asked](const QString &ASound) {
+                                    asked << ASound;
+                                    return ASound == QLatin1String("3") ? QString()
+                                                                        : QStringLiteral("No such sound – “%1”.").arg(ASound);
+                                }));
+    const QString former = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(FHome.path()));
+    std::vector<TSingleInstance::TSoundAnswer> answers(3);
+    std::atomic<bool> done{false};
+    std::thread sender([&] {
+        answers[0] = TSingleInstance::RequestSound(QStringLiteral("3"));
+        answers[1] = TSingleInstance::RequestSound(QStringLiteral("it's $1.wav"));
+        // Digits of another script name a file, not a slot.
+        answers[2] = TSingleInstance::RequestSound(QStringLiteral("٣"));
+        done = true;
+    });
+    WaitUntil([&] { return done.load(); }, 30000);
+    sender.join();
+    QDir::setCurrent(former);
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("3"), Sound(QStringLiteral("it's $1.wav")), Sound(QStringLiteral("٣"))}));
+    EXPECT_TRUE(answers[0].Taken);
+    EXPECT_FALSE(answers[1].Taken);
+    EXPECT_EQ(answers[1].Message, QStringLiteral("No such sound – “%1”.").arg(Sound(QStringLiteral("it's $1.wav"))));
+    EXPECT_TRUE(FReceived.isEmpty()) << "a sound request is no file hand-over";
+}
+
+// What the sender hears from a window that does not play sounds, does not
+// understand the request, or drops it unanswered as a window of before sound
+// requests does: a refusal each time, and the window serves on.
+TEST_F(SingleInstanceTest, ASoundRequestTheWindowCannotTakeIsRefusedCleanly)
+{
+    TSingleInstance instance;
+    ASSERT_TRUE(ListenHere(instance));
+    std::atomic<bool> done{false};
+    TSingleInstance::TSoundAnswer withoutSounds;
+    QByteArray unknownAnswer;
+    std::thread sender([&] {
+        withoutSounds = TSingleInstance::RequestSound(QStringLiteral("1"));
+        QLocalSocket socket;
+        socket.connectToServer(TSingleInstance::SocketPath());
+        if (socket.waitForConnected(5000)) {
+            socket.write(QByteArray("\x01" "fly\0" "1\0\x01", 8));
+            while (socket.waitForReadyRead(5000) || socket.bytesAvailable() > 0)
+                unknownAnswer += socket.readAll();
+        }
+        done = true;
+    });
+    WaitUntil([&] { return done.load(); }, 30000);
+    sender.join();
+    EXPECT_FALSE(withoutSounds.Taken);
+    EXPECT_EQ(withoutSounds.Message, QStringLiteral("The running Tonara does not play sounds."));
+    EXPECT_EQ(TInstanceRequest::DecodeAnswer(unknownAnswer),
+              std::optional<QString>(QStringLiteral("The running Tonara does not understand this request.")));
+    ASSERT_TRUE(ForwardWhileServing({Sound(QStringLiteral("first.wav"))}));
+    EXPECT_EQ(FReceived, QStringList{Sound(QStringLiteral("first.wav"))});
+}
+
+TEST_F(SingleInstanceTest, ASoundRequestToAWindowThatClosesWithoutAnswerIsRefused)
+{
+    Platform::TLocalListener silent;
+    silent.OnAccepted = [](int ADescriptor) { close(ADescriptor); };
+    ASSERT_EQ(silent.Listen(Platform::EncodeFileName(TSingleInstance::SocketPath())),
+              Platform::TLocalListener::Listening);
+    std::atomic<bool> done{false};
+    TSingleInstance::TSoundAnswer answer;
+    std::thread sender([&] {
+        answer = TSingleInstance::RequestSound(QStringLiteral("1"));
+        done = true;
+    });
+    WaitUntil([&] { return done.load(); }, 30000);
+    sender.join();
+    EXPECT_FALSE(answer.Taken);
+    EXPECT_EQ(answer.Message, QStringLiteral("The running Tonara does not take sounds: end it and start it again."));
+}
+
+// The real program's --play-sound with no window to answer it, or without its one sound.
+TEST_F(SingleInstanceTest, PlaySoundWithoutAWindowOrASoundEndsWithItsReason)
+{
+    struct TCase
+    {
+        QStringList Arguments;
+        int ExitCode;
+        QString Message;
+    };
+    const TCase cases[] = {
+        {{QStringLiteral("--play-sound"), QStringLiteral("1")},
+         1,
+         QStringLiteral("Tonara is not running: start it and open Live Voice.\n")},
+        {{QStringLiteral("--play-sound")}, 2, QStringLiteral("Usage: tonara --play-sound N|FILE\n")},
+        {{QStringLiteral("--play-sound"), QStringLiteral("1"), QStringLiteral("2")},
+         2,
+         QStringLiteral("Usage: tonara --play-sound N|FILE\n")},
+    };
+    for (const TCase &c : cases) {
+        const auto start = Start(c.Arguments);
+        EXPECT_EQ(ExitCodeOf(*start), c.ExitCode) << c.Arguments.join(u' ').toStdString();
+        EXPECT_EQ(QString::fromUtf8(start->readAll()), c.Message);
+    }
+}
+
+// Another user may reach the socket's folder, but the socket is not theirs:
+// their request never gets to the window.
+TEST_F(SingleInstanceTest, AnotherUsersSoundRequestIsRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "becoming another user needs root";
+    int asked = 0;
+    TSingleInstance instance;
+    ASSERT_TRUE(instance.Listen({}, [&asked](const QString &) {
+        ++asked;
+        return QString();
+    }));
+    ASSERT_EQ(chmod(QFile::encodeName(FRuntime.path()).constData(), 0711), 0);
+    const QByteArray path = QFile::encodeName(TSingleInstance::SocketPath());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::copy(path.begin(), path.end(), address.sun_path);
+    // Only calls that are safe in the child of a process with threads.
+    const pid_t other = fork();
+    if (other == 0) {
+        constexpr uid_t Nobody = 65534;
+        if (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0)
+            _exit(2);
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        _exit(connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0 ? 0
+              : errno == EACCES                                                              ? 1
+                                                                                             : 3);
+    }
+    ASSERT_GT(other, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+    QTest::qWait(100);
+    EXPECT_EQ(asked, 0);
+}

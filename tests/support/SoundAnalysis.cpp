@@ -146,6 +146,15 @@ std::optional<size_t> FirstLoudSample(const std::vector<int16_t> &ASamples, int 
     return static_cast<size_t>(loud - ASamples.begin());
 }
 
+size_t LastLoudSample(const std::vector<int16_t> &ASamples, int AThreshold)
+{
+    size_t last = 0;
+    for (size_t i = 0; i < ASamples.size(); ++i)
+        if (std::abs(int(ASamples[i])) >= AThreshold)
+            last = i;
+    return last;
+}
+
 double Rms(const std::vector<int16_t> &ASamples, size_t ABegin, size_t AEnd)
 {
     AEnd = std::min(AEnd, ASamples.size());
@@ -202,6 +211,30 @@ double HarmonicRatio(const std::vector<int16_t> &ASamples, double AHz, size_t AB
             between += Power(ASamples, at, at + frame, hz + AHz / 2);
         }
     return between > 0 ? on / between : 0;
+}
+double ToneShare(const std::vector<int16_t> &ASamples, double AHz, size_t ABegin, size_t AEnd)
+{
+    AEnd = std::min(AEnd, ASamples.size());
+    if (ABegin >= AEnd)
+        return 0;
+    double energy = 0;
+    for (size_t i = ABegin; i < AEnd; ++i)
+        energy += double(ASamples[i]) * ASamples[i];
+    return energy > 0 ? 2 * Power(ASamples, ABegin, AEnd, AHz) / (double(AEnd - ABegin) * energy) : 0;
+}
+
+
+double AmplitudeAt(const std::vector<int16_t> &ASamples, double AHz, size_t ABegin, size_t AEnd)
+{
+    return std::sqrt(2 * ToneShare(ASamples, AHz, ABegin, AEnd)) * Rms(ASamples, ABegin, AEnd);
+}
+
+std::vector<int16_t> Sine(double AHz, double ASeconds, int AAmplitude, int AChannels)
+{
+    std::vector<int16_t> samples(size_t(ASeconds * Rate) * size_t(AChannels));
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(std::lround(AAmplitude * std::sin(2 * std::numbers::pi * AHz * double(i / AChannels) / Rate)));
+    return samples;
 }
 
 } // namespace SoundAnalysis

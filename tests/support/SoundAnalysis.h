@@ -26,6 +26,8 @@ bool MakeSpeech(const QString &APath, const QString &AText);
 // The first sample whose magnitude reaches AThreshold.
 std::optional<size_t> FirstLoudSample(const std::vector<int16_t> &ASamples, int AThreshold = 1000);
 
+// The last sample whose magnitude reaches AThreshold; 0 when none does.
+size_t LastLoudSample(const std::vector<int16_t> &ASamples, int AThreshold = 1000);
 // Root mean square of [ABegin, AEnd) (clipped to the samples); 0 when empty.
 double Rms(const std::vector<int16_t> &ASamples, size_t ABegin = 0, size_t AEnd = SIZE_MAX);
 
@@ -50,5 +52,14 @@ double DominantFrequency(const std::vector<int16_t> &ASamples, size_t ABegin = 0
 // How strongly [ABegin, AEnd) buzzes at AHz: the power on its harmonics up to
 // 4 kHz against the power halfway between them. About 1 to 3 for a voice.
 double HarmonicRatio(const std::vector<int16_t> &ASamples, double AHz, size_t ABegin = 0, size_t AEnd = SIZE_MAX);
+
+// The share of [ABegin, AEnd)'s power that lies at AHz: about 1 for a pure
+// tone of that frequency, near 0 for sound without it.
+double ToneShare(const std::vector<int16_t> &ASamples, double AHz, size_t ABegin = 0, size_t AEnd = SIZE_MAX);
+// The amplitude of the sine at AHz within [ABegin, AEnd).
+double AmplitudeAt(const std::vector<int16_t> &ASamples, double AHz, size_t ABegin = 0, size_t AEnd = SIZE_MAX);
+
+// ASeconds of a sine of AHz and AAmplitude at Rate, the same on each of AChannels, interleaved.
+std::vector<int16_t> Sine(double AHz, double ASeconds, int AAmplitude, int AChannels = 1);
 
 } // namespace SoundAnalysis
