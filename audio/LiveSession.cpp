@@ -77,7 +77,13 @@ void TLiveSession::Watch()
 
 void TLiveSession::SetEffect(const QString &AEffect, int ARatePosition, int ATempoPosition)
 {
-    FVoice.SetGraph(LiveGraph({FStages, AEffect, ARatePosition, ATempoPosition}));
+    SetVoice({FStages, AEffect, ARatePosition, ATempoPosition});
+}
+
+void TLiveSession::SetVoice(const TVoice &AVoice)
+{
+    FVoice.SetGraph(LiveGraph(AVoice));
+    FStages = AVoice.Stages;
 }
 
 QString TLiveSession::LiveGraph(const TVoice &AVoice)

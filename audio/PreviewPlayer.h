@@ -24,6 +24,9 @@ struct TPreviewEffect
         , TempoPosition(ATempoPosition)
         , Stages(AStages)
     {}
+    explicit TPreviewEffect(const TVoice &AVoice)
+        : TPreviewEffect(AVoice.EffectItem, AVoice.RatePosition, AVoice.TempoPosition, AVoice.Stages)
+    {}
 
     QString Item;
     int RatePosition = 10;

@@ -15,6 +15,7 @@
 #include "gui/AppIcon.h"
 #include "gui/CustomSliders.h"
 #include "gui/DialogFolder.h"
+#include "gui/EffectChoice.h"
 #include "gui/GuiBuildSettings.h"
 #include "gui/LinkOpener.h"
 #if TONARA_ONLINE
@@ -34,6 +35,7 @@
 #include "gui/TranslateForm.h"
 #include "gui/UpdateNotice.h"
 #include "gui/UserDialogs.h"
+#include "gui/VoicesForm.h"
 #include "i18n/Language.h"
 #include "identity/AppIdentity.h"
 #include "identity/SettingsStore.h"
@@ -110,6 +112,7 @@ TAppForm::TAppForm(QWidget *AParent, const QString &AExeFileName)
     ConnectHandlers();
     FSoundListIntake = new TSoundListIntake(FUi->ListView1);
     CreateProcessAll();
+    CreateVoicesEntry();
     SetStandardShortcuts();
     CreateListEditing();
     CreateUpdateCheckEntry();
@@ -209,7 +212,7 @@ void TAppForm::ConnectHandlers()
     connect(FUi->SaveasWAV2, &QAction::triggered, this, &TAppForm::SaveasWAV2Click);
     connect(MediaPlayer1, &TMediaPlayer::Notify, this, &TAppForm::MediaPlayer1Notify);
     FPreviewControl =
-        new TPreviewControl(FUi->ButtonPreview, FUi->ComboBox1, FUi->TrackBar1, FUi->TrackBar2, FUi->ListView1);
+        new TPreviewControl(FUi->ButtonPreview, FEffectChoice, FUi->TrackBar1, FUi->TrackBar2, FUi->ListView1);
 }
 
 void TAppForm::CreatePlayRun()
@@ -305,9 +308,20 @@ void TAppForm::CreateProcessAll()
 
 void TAppForm::FillEffectList()
 {
+    QStringList effects;
     for (const TEffectPreset &preset : EffectPresets())
-        FUi->ComboBox1->addItem(QString::fromUtf8(preset.Item));
+        effects << QString::fromUtf8(preset.Item);
+    FEffectChoice = new TEffectChoice(FUi->ComboBox1, effects, effects.at(DefaultEffectIndex));
     FUi->ComboBox1->setCurrentIndex(DefaultEffectIndex);
+}
+
+void TAppForm::CreateVoicesEntry()
+{
+    auto *action = new QAction(QStringLiteral("Voices..."), this);
+    action->setObjectName(QStringLiteral("Voices1"));
+    const QList<QAction *> entries = FUi->File1->actions();
+    FUi->File1->insertAction(entries.value(entries.indexOf(FUi->LiveVoice1) + 1), action);
+    connect(action, &QAction::triggered, this, &TAppForm::Voices1Click);
 }
 
 void TAppForm::SetLanguageFile(const QString &AFilename)
@@ -437,6 +451,15 @@ void TAppForm::LiveVoice1Click()
     LiveVoiceForm1->activateWindow();
 }
 
+void TAppForm::Voices1Click()
+{
+    if (!VoicesForm1)
+        VoicesForm1 = new TVoicesForm(this, [this] { return FPreviewControl->Input(); });
+    VoicesForm1->show();
+    VoicesForm1->raise();
+    VoicesForm1->activateWindow();
+}
+
 void TAppForm::OpenSoundFiles(const QStringList &APaths)
 {
     FSoundListIntake->Add(APaths, true);
@@ -486,12 +509,31 @@ void TAppForm::ProcessAllFiles1Click()
     }
     // The batch owns the Play button from here on; a playback left running
     // would outlive it and bring "Play" back in its middle.
+    TVoice voice;
+    if (!ChosenVoice(voice))
+        return;
     MediaPlayer1->Close();
-    FProcessAll->Start(FUi->ComboBox1->currentText(), FUi->TrackBar1->value(), FUi->TrackBar2->value(), WorkFile());
+    FProcessAll->Start(voice, FEffectChoice->Label(), WorkFile());
+}
+
+// The effect or saved voice chosen, a saved voice as it is now; false, with a
+// message, for one that cannot be read: nothing runs then.
+bool TAppForm::ChosenVoice(TVoice &AVoice) const
+{
+    try {
+        AVoice = FEffectChoice->Chosen(FUi->TrackBar1->value(), FUi->TrackBar2->value());
+        return true;
+    } catch (const EVoiceError &error) {
+        TUserDialogs::ShowMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"), TUserDialogs::IconError);
+        return false;
+    }
 }
 
 void TAppForm::StartRun(QTreeWidgetItem *AItem)
 {
+    TVoice voice;
+    if (!ChosenVoice(voice))
+        return;
     AbortRequested = false;
     FUi->ButtonPlay->setText(StopCaption);
     TRunRow::Started(AItem);
@@ -499,12 +541,12 @@ void TAppForm::StartRun(QTreeWidgetItem *AItem)
     FUi->ButtonSave->setEnabled(false);
     MediaPlayer1->Close(); // lets go of the previous result before it is deleted
     try {
-        FPlayRun->Start({AItem->text(0), FUi->ComboBox1->currentText(), FUi->TrackBar1->value(),
-                         FUi->TrackBar2->value(), WorkFile()});
+        FPlayRun->Start({AItem->text(0), voice.EffectItem, voice.RatePosition, voice.TempoPosition, WorkFile()},
+                        voice.Stages);
         // From here on the run is this item's, whatever gets selected meanwhile.
         FProcessedItem = AItem;
         FRunInput = AItem->text(0);
-        FRunEffect = FUi->ComboBox1->currentText();
+        FRunEffect = FEffectChoice->Label();
         ShowProgress(TStatusProgressDelegate::Indeterminate);
     } catch (const std::exception &) {
         // The caption stays "Stop": one press brings "Play" back.

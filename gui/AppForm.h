@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/RunOutcome.h"
+#include "effects/Voice.h"
 #include "gui/MediaPlayer.h"
 #include "gui/UserDialogs.h"
 #include "online/UpdateCheckResults.h"
@@ -18,6 +19,7 @@ class QTreeWidgetItem;
 class TNewVer;
 class TProcessAll;
 class TCustomSliders;
+class TEffectChoice;
 class TEffectRun;
 class TLiveVoiceForm;
 class TPreviewControl;
@@ -27,6 +29,7 @@ class TSaveJob;
 class TSaveProgress;
 class TSoundListEditing;
 class TSoundListIntake;
+class TVoicesForm;
 
 // Set by every press of the button while it reads "Stop", cleared when a run
 // starts: tells the end of a run that the user stopped it.
@@ -72,6 +75,7 @@ public slots:
     void AddSoundFile1Click();
     void RecordVoice1Click();
     void LiveVoice1Click();
+    void Voices1Click();
     void ButtonPlayClick();
     void ProcessAllFiles1Click();
     void PlayRunNewLine(const QString &ANewLine, TOutputType AOutputType);
@@ -98,11 +102,13 @@ private:
     void CreatePlayRun();
     void CreatePopupMenu();
     void CreateProcessAll();
+    void CreateVoicesEntry();
     void SetStandardShortcuts();
     void CreateListEditing();
     void CreateUpdateCheckEntry();
     void CheckforUpdates1Click();
     void RemoveOnlineEntries();
+    bool ChosenVoice(TVoice &AVoice) const;
     void StartRun(QTreeWidgetItem *AItem);
     void StopRunOrPlayback();
     void PlayResult();
@@ -141,6 +147,8 @@ private:
     TCustomSliders *FCustomSliders;     // the Rate and Tempo rows, owned by the Rate slider
     QPointer<TRecorderForm> RecorderForm1; // the recorder window while open
     QPointer<TLiveVoiceForm> LiveVoiceForm1; // the live voice window while open
+    TEffectChoice *FEffectChoice;          // the Filter list: effects, then saved voices
+    QPointer<TVoicesForm> VoicesForm1;     // the voices window while open
     // The update check's thread, last so that it is stopped and joined first:
     // the check never outlives the window.
     std::jthread FUpdateCheck;

@@ -8,6 +8,7 @@
 #include "audio/VirtualMicrophone.h"
 #include "effects/EffectPresets.h"
 #include "gui/CustomSliders.h"
+#include "gui/EffectChoice.h"
 #include "gui/UserDialogs.h"
 #include "identity/SettingsStore.h"
 #include "ui_LiveVoiceForm.h"
@@ -57,7 +58,7 @@ TLiveVoiceForm::TLiveVoiceForm(QWidget *AMainWindow)
     setAttribute(Qt::WA_DeleteOnClose);
     WatchDevices();
     FillInputs();
-    FUi->ComboBoxEffect->addItems(LiveEffectItems());
+    FEffectChoice = new TEffectChoice(FUi->ComboBoxEffect, LiveEffectItems(), EffectByDefault);
     new TCustomSliders(FUi->TrackBarRate, FUi->LabelRateFactor, FUi->TrackBarTempo, FUi->LabelTempoFactor,
                        FUi->ButtonReset);
     RestoreChoices();
@@ -123,9 +124,8 @@ void TLiveVoiceForm::RestoreChoices()
     const int input = FUi->ComboBoxInput->findData(SettingsStore().ReadString(SettingsSection, InputValue, QString()));
     if (input >= 0)
         FUi->ComboBoxInput->setCurrentIndex(input);
-    const int effect =
-        FUi->ComboBoxEffect->findText(SettingsStore().ReadString(SettingsSection, EffectValue, QString()));
-    FUi->ComboBoxEffect->setCurrentIndex(effect >= 0 ? effect : FUi->ComboBoxEffect->findText(EffectByDefault));
+    if (!FEffectChoice->Choose(SettingsStore().ReadString(SettingsSection, EffectValue, QString())))
+        FEffectChoice->Choose(EffectByDefault);
     RestorePosition(FUi->TrackBarRate, RateValue);
     RestorePosition(FUi->TrackBarTempo, TempoValue);
     RestorePosition(FUi->TrackBarVolume, VolumeValue);
@@ -158,14 +158,16 @@ void TLiveVoiceForm::Start()
 {
     TLiveSettings settings;
     settings.Input = FUi->ComboBoxInput->currentData().toString();
-    settings.Effect = FUi->ComboBoxEffect->currentText();
-    settings.RatePosition = FUi->TrackBarRate->value();
-    settings.TempoPosition = FUi->TrackBarTempo->value();
     settings.ToMicrophone = FUi->ComboBoxOutput->currentIndex() == MicrophoneOutput;
     settings.VolumePercent = FUi->TrackBarVolume->value();
     settings.AlsoToSpeakers = FUi->CheckBoxAlsoSpeakers->isChecked();
     StoreChoices();
     try {
+        const TVoice voice = FEffectChoice->Chosen(FUi->TrackBarRate->value(), FUi->TrackBarTempo->value());
+        settings.Effect = voice.EffectItem;
+        settings.RatePosition = voice.RatePosition;
+        settings.TempoPosition = voice.TempoPosition;
+        settings.Stages = voice.Stages;
         FSession->Start(settings);
     } catch (const std::exception &error) {
         TUserDialogs::ShowMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"), TUserDialogs::IconError);
@@ -203,8 +205,7 @@ void TLiveVoiceForm::EffectChanged()
     if (!IsLive())
         return;
     try {
-        FSession->SetEffect(FUi->ComboBoxEffect->currentText(), FUi->TrackBarRate->value(),
-                            FUi->TrackBarTempo->value());
+        FSession->SetVoice(FEffectChoice->Chosen(FUi->TrackBarRate->value(), FUi->TrackBarTempo->value()));
     } catch (const std::exception &error) {
         TUserDialogs::ShowMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"), TUserDialogs::IconError);
     }

@@ -4,6 +4,7 @@
 #include <memory>
 
 class QTimer;
+class TEffectChoice;
 class TLiveSession;
 class TSoundDeviceWatch;
 
@@ -48,4 +49,5 @@ private:
     TLiveSession *FSession;
     QTimer *FMeterTimer;
     TSoundDeviceWatch *FDeviceWatch = nullptr;
+    TEffectChoice *FEffectChoice; // the live effects, then the saved voices
 };

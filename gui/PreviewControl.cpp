@@ -1,5 +1,6 @@
 #include "gui/PreviewControl.h"
 
+#include "gui/EffectChoice.h"
 #include "gui/UserDialogs.h"
 
 #include <QComboBox>
@@ -16,7 +17,7 @@ const QString StopPreviewCaption = QStringLiteral("Stop Preview");
 
 } // namespace
 
-TPreviewControl::TPreviewControl(QPushButton *AButton, QComboBox *AEffects, QSlider *ARate, QSlider *ATempo,
+TPreviewControl::TPreviewControl(QPushButton *AButton, TEffectChoice *AEffects, QSlider *ARate, QSlider *ATempo,
                                  QTreeWidget *AList)
     : QObject(AButton), FButton(AButton), FEffects(AEffects), FRate(ARate), FTempo(ATempo), FList(AList)
 {
@@ -25,7 +26,7 @@ TPreviewControl::TPreviewControl(QPushButton *AButton, QComboBox *AEffects, QSli
     auto *shortcut = new QShortcut(QKeySequence(Qt::Key_F5), FButton->window());
     connect(shortcut, &QShortcut::activated, this, &TPreviewControl::ButtonClick);
     connect(FButton, &QPushButton::clicked, this, &TPreviewControl::ButtonClick);
-    connect(FEffects, &QComboBox::currentIndexChanged, this, &TPreviewControl::SettingsChanged);
+    connect(FEffects->List(), &QComboBox::currentIndexChanged, this, &TPreviewControl::SettingsChanged);
     connect(FRate, &QSlider::valueChanged, this, &TPreviewControl::SettingsChanged);
     connect(FTempo, &QSlider::valueChanged, this, &TPreviewControl::SettingsChanged);
     connect(&FPlayer, &TPreviewPlayer::Finished, this, &TPreviewControl::ShowState);
@@ -59,15 +60,36 @@ void TPreviewControl::ButtonClick()
                                   TUserDialogs::IconWarning);
         return;
     }
-    const QList<QTreeWidgetItem *> selected = FList->selectedItems();
-    const QTreeWidgetItem *item = selected.isEmpty() ? FList->topLevelItem(0) : selected.constFirst();
-    FPlayer.Start(item->text(0), ChosenEffect());
+    try {
+        FPlayer.Start(Input(), ChosenEffect());
+    } catch (const EVoiceError &error) {
+        TUserDialogs::ShowMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"), TUserDialogs::IconError);
+    }
     ShowState();
+}
+
+QString TPreviewControl::Input() const
+{
+    const QList<QTreeWidgetItem *> selected = FList->selectedItems();
+    if (!selected.isEmpty())
+        return selected.constFirst()->text(0);
+    return FList->topLevelItemCount() > 0 ? FList->topLevelItem(0)->text(0) : QString();
 }
 
 void TPreviewControl::SettingsChanged()
 {
-    FPlayer.SwitchEffect(ChosenEffect());
+    // Nothing to switch while stopped; a voice is read when it is heard.
+    if (!FPlayer.IsPlaying()) {
+        ShowState();
+        return;
+    }
+    try {
+        FPlayer.SwitchEffect(ChosenEffect());
+    } catch (const EVoiceError &error) {
+        // A saved voice that cannot be read is not heard as some other sound.
+        Stop();
+        TUserDialogs::ShowMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"), TUserDialogs::IconError);
+    }
     ShowState();
 }
 
@@ -86,5 +108,5 @@ void TPreviewControl::ShowFailure()
 
 TPreviewEffect TPreviewControl::ChosenEffect() const
 {
-    return {FEffects->currentText(), FRate->value(), FTempo->value()};
+    return TPreviewEffect(FEffects->Chosen(FRate->value(), FTempo->value()));
 }

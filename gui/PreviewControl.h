@@ -4,7 +4,7 @@
 
 #include <QObject>
 
-class QComboBox;
+class TEffectChoice;
 class QPushButton;
 class QSlider;
 class QTreeWidget;
@@ -18,11 +18,14 @@ class TPreviewControl : public QObject
     Q_OBJECT
 
 public:
-    TPreviewControl(QPushButton *AButton, QComboBox *AEffects, QSlider *ARate, QSlider *ATempo, QTreeWidget *AList);
+    TPreviewControl(QPushButton *AButton, TEffectChoice *AEffects, QSlider *ARate, QSlider *ATempo, QTreeWidget *AList);
 
     void Stop();
     bool IsPlaying() const { return FPlayer.IsPlaying(); }
     TPreviewPlayer &Player() { return FPlayer; }
+    // The file a preview plays: the selected one, else the first; empty when
+    // the list is.
+    QString Input() const;
 
 private:
     void FitLongestCaption();
@@ -33,7 +36,7 @@ private:
     TPreviewEffect ChosenEffect() const;
 
     QPushButton *FButton;
-    QComboBox *FEffects;
+    TEffectChoice *FEffects;
     QSlider *FRate;
     QSlider *FTempo;
     QTreeWidget *FList;

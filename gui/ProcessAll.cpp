@@ -73,18 +73,17 @@ void TProcessAll::Stop()
     FBatch->Stop();
 }
 
-void TProcessAll::Start(const QString &AEffectItem, int ARatePosition, int ATempoPosition,
-                        const QString &AWorkFileBase)
+void TProcessAll::Start(const TVoice &AVoice, const QString &ALabel, const QString &AWorkFileBase)
 {
     if (FBatch->IsRunning() || FList->topLevelItemCount() == 0)
         return;
     QStringList targets;
-    if (!AskTargets(AEffectItem, targets))
+    if (!AskTargets(ALabel, targets))
         return;
     QList<TBatchItem> items;
     for (int i = 0; i < FList->topLevelItemCount(); ++i)
         items.append({FList->topLevelItem(i)->text(0), targets.at(i)});
-    FBatch->SetEffect(AEffectItem, ARatePosition, ATempoPosition);
+    FBatch->SetEffect(AVoice.EffectItem, AVoice.RatePosition, AVoice.TempoPosition, AVoice.Stages);
     FBatch->SetWorkFileBase(AWorkFileBase);
     FCompleted = 0;
     FFailed.clear();
@@ -97,7 +96,7 @@ void TProcessAll::Start(const QString &AEffectItem, int ARatePosition, int ATemp
     FPlayButton->setText(QStringLiteral("Stop"));
 }
 
-bool TProcessAll::AskTargets(const QString &AEffectItem, QStringList &ATargets)
+bool TProcessAll::AskTargets(const QString &ALabel, QStringList &ATargets)
 {
     TProcessAllDialog dialog(FList->window(), SettingsStore().ReadString(SettingsSection, FolderValue, QString()),
                              JobsSetting());
@@ -117,7 +116,7 @@ bool TProcessAll::AskTargets(const QString &AEffectItem, QStringList &ATargets)
     for (int i = 0; i < FList->topLevelItemCount(); ++i)
         inputs.append(FList->topLevelItem(i)->text(0));
     try {
-        ATargets = BatchTargets(inputs, AEffectItem, FFolder, dialog.Format());
+        ATargets = BatchTargets(inputs, ALabel, FFolder, dialog.Format());
     } catch (const std::exception &error) {
         TUserDialogs::ShowMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"), TUserDialogs::IconError);
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/RunOutcome.h"
+#include "effects/Voice.h"
 
 #include <QObject>
 #include <QStringList>
@@ -23,9 +24,9 @@ public:
     // A batch under way is stopped; results already saved stay.
     ~TProcessAll() override;
 
-    // Asks, then starts; returns at once. AWorkFileBase: the work files are
-    // new files beside it.
-    void Start(const QString &AEffectItem, int ARatePosition, int ATempoPosition, const QString &AWorkFileBase);
+    // Asks, then starts; returns at once. ALabel names AVoice in the results'
+    // file names. AWorkFileBase: the work files are new files beside it.
+    void Start(const TVoice &AVoice, const QString &ALabel, const QString &AWorkFileBase);
     void Stop();
     bool IsRunning() const;
 
@@ -39,7 +40,7 @@ public:
     static void SetEndBoxAnswer(TEndBoxAnswer AAnswer);
 
 private:
-    bool AskTargets(const QString &AEffectItem, QStringList &ATargets);
+    bool AskTargets(const QString &ALabel, QStringList &ATargets);
     void ItemStarted(int AIndex);
     void ItemProgress(int AIndex, double AFraction);
     void ItemFinished(int AIndex, TRunOutcome AOutcome, const QString &AReason);

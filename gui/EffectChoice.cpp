@@ -1,0 +1,91 @@
+#include "gui/EffectChoice.h"
+
+#include "effects/VoiceStore.h"
+
+#include <QComboBox>
+#include <QSignalBlocker>
+
+namespace {
+
+// Every list shown, so that a voice saved in one window shows in all.
+QList<TEffectChoice *> &Lists()
+{
+    static QList<TEffectChoice *> lists;
+    return lists;
+}
+
+} // namespace
+
+TEffectChoice::TEffectChoice(QComboBox *AList, const QStringList &AEffects, const QString &AFallback)
+    : QObject(AList)
+    , FList(AList)
+    , FEffectCount(int(AEffects.size()))
+    , FFallback(AFallback)
+{
+    FList->addItems(AEffects);
+    FillVoices();
+    Lists().append(this);
+}
+
+TEffectChoice::~TEffectChoice()
+{
+    Lists().removeOne(this);
+}
+
+void TEffectChoice::VoicesChanged()
+{
+    for (TEffectChoice *list : Lists())
+        list->FillVoices();
+}
+
+void TEffectChoice::FillVoices()
+{
+    const QString chosen = VoiceName();
+    {
+        // The entry chosen stays chosen: nobody needs to hear of the refill.
+        const QSignalBlocker quiet(FList);
+        while (FList->count() > FEffectCount)
+            FList->removeItem(FList->count() - 1);
+        const QStringList names = TVoiceStore().Names();
+        if (!names.isEmpty())
+            FList->insertSeparator(FEffectCount);
+        for (const QString &name : names)
+            FList->addItem(name, name);
+        if (chosen.isEmpty())
+            return;
+        const int again = FList->findData(chosen);
+        FList->setCurrentIndex(again);
+        if (again >= 0)
+            return;
+    }
+    // The voice chosen is gone: the list moves on, and says so.
+    FList->setCurrentIndex(FList->findText(FFallback));
+}
+
+QString TEffectChoice::VoiceName() const
+{
+    return FList->currentIndex() > FEffectCount ? FList->currentData().toString() : QString();
+}
+
+bool TEffectChoice::Choose(const QString &AText)
+{
+    const int effect = FList->findText(AText);
+    const int index = effect >= 0 && effect < FEffectCount ? effect : FList->findData(AText);
+    if (index < 0)
+        return false;
+    FList->setCurrentIndex(index);
+    return true;
+}
+
+TVoice TEffectChoice::Chosen(int ARatePosition, int ATempoPosition) const
+{
+    const QString name = VoiceName();
+    if (!name.isEmpty())
+        return TVoiceStore().Load(name);
+    return {{}, FList->currentText(), ARatePosition, ATempoPosition};
+}
+
+QString TEffectChoice::Label() const
+{
+    return FList->currentText().replace(QLatin1Char('/'), QLatin1Char('-'));
+}
