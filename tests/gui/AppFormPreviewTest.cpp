@@ -4,6 +4,7 @@
 #include "gui/AppForm.h"
 
 #include "gui/UserDialogs.h"
+#include "gui/VoicesForm.h"
 #include "identity/AppIdentity.h"
 #include "support/RecordedMessage.h"
 #include "support/ScopedEnv.h"
@@ -196,4 +197,39 @@ TEST_F(AppFormPreviewTest, ASwitchThatCannotGoOnShowsPreviewAtOnce)
     EXPECT_EQ(preview->text(), QStringLiteral("Stop Preview"));
     PressF5();
     EXPECT_EQ(preview->text(), QStringLiteral("Preview"));
+}
+
+// The voices window's Preview plays the list's file through the voice as it is
+// being shaped: a move of the pitch slider is heard while it plays.
+TEST_F(AppFormPreviewTest, TheVoicesWindowPlaysTheVoiceAsItIsShaped)
+{
+    const QString tone = FData.filePath(QStringLiteral("tone.wav"));
+    ASSERT_TRUE(SoundInputs::Make(tone, 20)); // 440 Hz
+    AddFile(tone);
+    FForm->findChild<QAction *>(QStringLiteral("Voices1"))->trigger();
+    auto *voices = FForm->findChild<TVoicesForm *>();
+    ASSERT_NE(voices, nullptr);
+    auto *pitch = voices->findChild<QSlider *>(QStringLiteral("TrackBarPitch"));
+    pitch->setValue(12);
+    // Formants kept, a pure tone's level would follow its own spectrum's envelope, far down.
+    voices->findChild<QComboBox *>(QStringLiteral("ComboBoxFormant"))->setCurrentIndex(int(TFormant::Shift));
+    ASSERT_TRUE(Server().StartRecording());
+    auto *preview = voices->findChild<QPushButton *>(QStringLiteral("ButtonPreview"));
+    QTest::mouseClick(preview, Qt::LeftButton);
+    EXPECT_EQ(preview->text(), QStringLiteral("Stop Preview"));
+    ASSERT_TRUE(
+        WaitUntil([&] { return SoundAnalysis::FirstLoudSample(Server().Recorded(), 100).has_value(); }, 20000));
+    // The pitch heard over a second, after a second for a switch to be heard.
+    const auto heardHz = [&] {
+        const size_t from = Server().Recorded().size() + TPulseServer::Rate;
+        WaitUntil([&] { return Server().Recorded().size() > from + TPulseServer::Rate; }, 20000);
+        return SoundAnalysis::DominantFrequency(Server().Recorded(), from, from + TPulseServer::Rate);
+    };
+    EXPECT_NEAR(heardHz(), 880, 15);
+    pitch->setValue(-12);
+    EXPECT_NEAR(heardHz(), 220, 15);
+    QTest::mouseClick(preview, Qt::LeftButton);
+    EXPECT_EQ(preview->text(), QStringLiteral("Preview"));
+    Server().StopRecording();
+    EXPECT_TRUE(FMessages.isEmpty());
 }
