@@ -3,6 +3,8 @@
 
 #include "gui/AppForm.h"
 
+#include "effects/VoiceStore.h"
+#include "gui/EffectChoice.h"
 #include "gui/UserDialogs.h"
 #include "gui/VoicesForm.h"
 #include "identity/AppIdentity.h"
@@ -76,6 +78,14 @@ protected:
     }
     // Through the window, as the system delivers keys, so shortcuts take part.
     void PressF5() const { QTest::keyClick(FForm->windowHandle(), Qt::Key_F5); }
+
+    // The pitch heard over a second, after a second for a switch to be heard.
+    static double HeardHz()
+    {
+        const size_t from = Server().Recorded().size() + TPulseServer::Rate;
+        WaitUntil([&] { return Server().Recorded().size() > from + TPulseServer::Rate; }, 20000);
+        return SoundAnalysis::DominantFrequency(Server().Recorded(), from, from + TPulseServer::Rate);
+    }
 
     QTemporaryDir FData;
     std::unique_ptr<TAppForm> FForm;
@@ -219,17 +229,30 @@ TEST_F(AppFormPreviewTest, TheVoicesWindowPlaysTheVoiceAsItIsShaped)
     EXPECT_EQ(preview->text(), QStringLiteral("Stop Preview"));
     ASSERT_TRUE(
         WaitUntil([&] { return SoundAnalysis::FirstLoudSample(Server().Recorded(), 100).has_value(); }, 20000));
-    // The pitch heard over a second, after a second for a switch to be heard.
-    const auto heardHz = [&] {
-        const size_t from = Server().Recorded().size() + TPulseServer::Rate;
-        WaitUntil([&] { return Server().Recorded().size() > from + TPulseServer::Rate; }, 20000);
-        return SoundAnalysis::DominantFrequency(Server().Recorded(), from, from + TPulseServer::Rate);
-    };
-    EXPECT_NEAR(heardHz(), 880, 15);
+    EXPECT_NEAR(HeardHz(), 880, 15);
     pitch->setValue(-12);
-    EXPECT_NEAR(heardHz(), 220, 15);
+    EXPECT_NEAR(HeardHz(), 220, 15);
     QTest::mouseClick(preview, Qt::LeftButton);
     EXPECT_EQ(preview->text(), QStringLiteral("Preview"));
+    Server().StopRecording();
+    EXPECT_TRUE(FMessages.isEmpty());
+}
+
+// A saved voice chosen in the Filter list is what F5 plays.
+TEST_F(AppFormPreviewTest, F5PlaysTheSavedVoiceChosenInTheFilterList)
+{
+    TVoiceStore().Save(QStringLiteral("Up"), {{12, TFormant::Shift, TDenoise::Off, 0}, QString(), 10, 2});
+    TEffectChoice::VoicesChanged();
+    const QString tone = FData.filePath(QStringLiteral("tone.wav"));
+    ASSERT_TRUE(SoundInputs::Make(tone, 20)); // 440 Hz
+    AddFile(tone);
+    FForm->findChild<QComboBox *>(QStringLiteral("ComboBox1"))->setCurrentText(QStringLiteral("Up"));
+    ASSERT_TRUE(Server().StartRecording());
+    PressF5();
+    ASSERT_TRUE(
+        WaitUntil([&] { return SoundAnalysis::FirstLoudSample(Server().Recorded(), 100).has_value(); }, 20000));
+    EXPECT_NEAR(HeardHz(), 880, 15);
+    PressF5();
     Server().StopRecording();
     EXPECT_TRUE(FMessages.isEmpty());
 }

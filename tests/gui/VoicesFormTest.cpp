@@ -304,4 +304,26 @@ TEST_F(VoicesFormTest, SavedVoicesAreThereAfterARestart)
     EXPECT_EQ(Child<QSlider>(form, "TrackBarPitch")->value(), 7);
 }
 
+// A saved voice is read when it is used: one spoilt since it was listed is named
+// in a box, and nothing runs.
+TEST_F(VoicesFormTest, PlayWithASavedVoiceSpoiltSinceRunsNothingAndSaysWhy)
+{
+    Save(OpenVoices(), QStringLiteral("Spoilt"));
+    QFile file(TVoiceStore().PathOf(QStringLiteral("Spoilt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Tonara voice 1\npitch=99\n");
+    file.close();
+    const QString input = FFolder.filePath(QStringLiteral("two tones.wav"));
+    ASSERT_TRUE(EffectPitch::MakeTwoTones(input));
+    FForm->OpenSoundFiles({input});
+    Filter()->setCurrentText(QStringLiteral("Spoilt"));
+    auto *play = Child<QPushButton>(FForm.get(), "ButtonPlay");
+    QTest::mouseClick(play, Qt::LeftButton);
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_TRUE(FMessages[0].Text.contains(QStringLiteral("line 2"))) << FMessages[0].Text.toStdString();
+    EXPECT_EQ(play->text(), QStringLiteral("Play"));
+    EXPECT_FALSE(Child<TProcessRunner>(FForm.get(), "ProcessRunner1")->IsRunning());
+    EXPECT_EQ(Child<QTreeWidget>(FForm.get(), "ListView1")->topLevelItem(0)->text(1), QString());
+}
+
 } // namespace
