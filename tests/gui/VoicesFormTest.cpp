@@ -11,6 +11,7 @@
 #include "gui/UserDialogs.h"
 #include "identity/AppIdentity.h"
 #include "process/ProcessRunner.h"
+#include "support/CaseName.h"
 #include "support/EffectPitch.h"
 #include "support/RecordedMessage.h"
 #include "support/TestConfigFolder.h"
@@ -192,17 +193,30 @@ TEST_P(SavedVoiceInTheFilterList, PlaysWithItsPitchAndEffect)
 INSTANTIATE_TEST_SUITE_P(Voices, SavedVoiceInTheFilterList,
                          ::testing::Values(TVoiceCase{"OctaveUp", 12, "", 880, 1760},
                                            TVoiceCase{"OctaveDownReversed", -12, "Reverse", 440, 220}),
-                         [](const ::testing::TestParamInfo<TVoiceCase> &AInfo) { return std::string(AInfo.param.Name); });
+                         CaseName<TVoiceCase>);
 
-class BadVoiceName : public VoicesFormTest, public ::testing::WithParamInterface<const char *>
+// A name the voices window refuses, and what it is.
+struct TBadName
+{
+    const char *Name;
+    const char *Text;
+};
+
+void PrintTo(const TBadName &ACase, std::ostream *AStream)
+{
+    *AStream << ACase.Name;
+}
+
+class BadVoiceName : public VoicesFormTest, public ::testing::WithParamInterface<TBadName>
 {};
 
 TEST_P(BadVoiceName, IsRefusedWithAMessageAndNothingIsSaved)
 {
+    const QString name = QString::fromUtf8(GetParam().Text);
     TVoicesForm *form = OpenVoices();
-    Save(form, QString::fromUtf8(GetParam()));
+    Save(form, name);
     ASSERT_EQ(FMessages.size(), 1);
-    EXPECT_EQ(FMessages[0].Text, TVoicesForm::NameRefusal(QString::fromUtf8(GetParam())));
+    EXPECT_EQ(FMessages[0].Text, TVoicesForm::NameRefusal(name));
     EXPECT_FALSE(FMessages[0].Text.isEmpty());
     EXPECT_EQ(FMessages[0].Icon, TUserDialogs::IconWarning);
     EXPECT_TRUE(TVoiceStore().Names().isEmpty());
@@ -210,7 +224,11 @@ TEST_P(BadVoiceName, IsRefusedWithAMessageAndNothingIsSaved)
     EXPECT_EQ(Filter()->count(), EffectCount);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, BadVoiceName, ::testing::Values("", "   ", "robot", "Custom", "two\nlines", " lead"));
+INSTANTIATE_TEST_SUITE_P(Names, BadVoiceName,
+                         ::testing::Values(TBadName{"Empty", ""}, TBadName{"Blanks", "   "},
+                                           TBadName{"AnEffectsInOtherCase", "robot"}, TBadName{"Custom", "Custom"},
+                                           TBadName{"LineBreak", "two\nlines"}, TBadName{"LeadingBlank", " lead"}),
+                         CaseName<TBadName>);
 
 TEST_F(VoicesFormTest, AVoiceTooLongForAFileNameIsRefusedWithAMessage)
 {
