@@ -13,8 +13,8 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QSignalBlocker>
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -168,9 +168,11 @@ void TVoicesForm::VoiceChosen()
 void TVoicesForm::ControlsChanged()
 {
     const int pitch = FUi->TrackBarPitch->value();
-    FUi->LabelPitchValue->setText(QStringLiteral("%1%2 semitones").arg(pitch > 0 ? QStringLiteral("+") : QString()).arg(pitch));
-    FUi->LabelGainValue->setText(
-        QStringLiteral("%1%2 dB").arg(FUi->TrackBarGain->value() > 0 ? QStringLiteral("+") : QString()).arg(FUi->TrackBarGain->value()));
+    FUi->LabelPitchValue->setText(
+        QStringLiteral("%1%2 semitones").arg(pitch > 0 ? QStringLiteral("+") : QString()).arg(pitch));
+    FUi->LabelGainValue->setText(QStringLiteral("%1%2 dB")
+                                     .arg(FUi->TrackBarGain->value() > 0 ? QStringLiteral("+") : QString())
+                                     .arg(FUi->TrackBarGain->value()));
     // The formants only move with a pitch shift.
     FUi->ComboBoxFormant->setEnabled(pitch != 0);
     const bool custom = FUi->ComboBoxEffect->currentText() == QLatin1String(CustomEffectItem);

@@ -184,7 +184,8 @@ TEST_P(SavedVoiceInTheFilterList, PlaysWithItsPitchAndEffect)
                    && list->topLevelItem(0)->text(1) != QStringLiteral("Processing...");
         },
         60000));
-    ASSERT_EQ(list->topLevelItem(0)->text(1), QStringLiteral("Complete")) << list->topLevelItem(0)->toolTip(1).toStdString();
+    ASSERT_EQ(list->topLevelItem(0)->text(1), QStringLiteral("Complete"))
+        << list->topLevelItem(0)->toolTip(1).toStdString();
     const auto [first, second] = EffectPitch::HalvesHz(WorkFile());
     EXPECT_NEAR(first, GetParam().FirstHz, EffectPitch::ToleranceHz);
     EXPECT_NEAR(second, GetParam().SecondHz, EffectPitch::ToleranceHz);
