@@ -507,11 +507,11 @@ void TAppForm::ProcessAllFiles1Click()
                                   TUserDialogs::IconWarning);
         return;
     }
-    // The batch owns the Play button from here on; a playback left running
-    // would outlive it and bring "Play" back in its middle.
     TVoice voice;
     if (!ChosenVoice(voice))
         return;
+    // The batch owns the Play button from here on; a playback left running
+    // would outlive it and bring "Play" back in its middle.
     MediaPlayer1->Close();
     FProcessAll->Start(voice, FEffectChoice->Label(), WorkFile());
 }
