@@ -15,7 +15,7 @@
 #include "gui/AppIcon.h"
 #include "gui/CustomSliders.h"
 #include "gui/DialogFolder.h"
-#include "gui/EffectChoice.h"
+#include "gui/EffectList.h"
 #include "gui/GuiBuildSettings.h"
 #include "gui/LinkOpener.h"
 #if TONARA_ONLINE
@@ -212,7 +212,7 @@ void TAppForm::ConnectHandlers()
     connect(FUi->SaveasWAV2, &QAction::triggered, this, &TAppForm::SaveasWAV2Click);
     connect(MediaPlayer1, &TMediaPlayer::Notify, this, &TAppForm::MediaPlayer1Notify);
     FPreviewControl =
-        new TPreviewControl(FUi->ButtonPreview, FEffectChoice, FUi->TrackBar1, FUi->TrackBar2, FUi->ListView1);
+        new TPreviewControl(FUi->ButtonPreview, FEffectList, FUi->TrackBar1, FUi->TrackBar2, FUi->ListView1);
 }
 
 void TAppForm::CreatePlayRun()
@@ -311,7 +311,7 @@ void TAppForm::FillEffectList()
     QStringList effects;
     for (const TEffectPreset &preset : EffectPresets())
         effects << QString::fromUtf8(preset.Item);
-    FEffectChoice = new TEffectChoice(FUi->ComboBox1, effects, effects.at(DefaultEffectIndex));
+    FEffectList = new TEffectList(FUi->ComboBox1, effects, effects.at(DefaultEffectIndex));
     FUi->ComboBox1->setCurrentIndex(DefaultEffectIndex);
 }
 
@@ -513,7 +513,7 @@ void TAppForm::ProcessAllFiles1Click()
     // The batch owns the Play button from here on; a playback left running
     // would outlive it and bring "Play" back in its middle.
     MediaPlayer1->Close();
-    FProcessAll->Start(voice, FEffectChoice->Label(), WorkFile());
+    FProcessAll->Start(voice, FEffectList->Label(), WorkFile());
 }
 
 // The effect or saved voice chosen, a saved voice as it is now; false, with a
@@ -521,7 +521,7 @@ void TAppForm::ProcessAllFiles1Click()
 bool TAppForm::ChosenVoice(TVoice &AVoice) const
 {
     try {
-        AVoice = FEffectChoice->Chosen(FUi->TrackBar1->value(), FUi->TrackBar2->value());
+        AVoice = FEffectList->Chosen(FUi->TrackBar1->value(), FUi->TrackBar2->value());
         return true;
     } catch (const EVoiceError &error) {
         TUserDialogs::ShowMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"), TUserDialogs::IconError);
@@ -546,7 +546,7 @@ void TAppForm::StartRun(QTreeWidgetItem *AItem)
         // From here on the run is this item's, whatever gets selected meanwhile.
         FProcessedItem = AItem;
         FRunInput = AItem->text(0);
-        FRunEffect = FEffectChoice->Label();
+        FRunEffect = FEffectList->Label();
         ShowProgress(TStatusProgressDelegate::Indeterminate);
     } catch (const std::exception &) {
         // The caption stays "Stop": one press brings "Play" back.

@@ -19,7 +19,7 @@ class QTreeWidgetItem;
 class TNewVer;
 class TProcessAll;
 class TCustomSliders;
-class TEffectChoice;
+class TEffectList;
 class TEffectRun;
 class TLiveVoiceForm;
 class TPreviewControl;
@@ -147,7 +147,7 @@ private:
     TCustomSliders *FCustomSliders;     // the Rate and Tempo rows, owned by the Rate slider
     QPointer<TRecorderForm> RecorderForm1; // the recorder window while open
     QPointer<TLiveVoiceForm> LiveVoiceForm1; // the live voice window while open
-    TEffectChoice *FEffectChoice;          // the Filter list: effects, then saved voices
+    TEffectList *FEffectList;          // the Filter list: effects, then saved voices
     QPointer<TVoicesForm> VoicesForm1;     // the voices window while open
     // The update check's thread, last so that it is stopped and joined first:
     // the check never outlives the window.

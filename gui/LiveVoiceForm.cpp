@@ -8,7 +8,7 @@
 #include "audio/VirtualMicrophone.h"
 #include "effects/EffectPresets.h"
 #include "gui/CustomSliders.h"
-#include "gui/EffectChoice.h"
+#include "gui/EffectList.h"
 #include "gui/UserDialogs.h"
 #include "identity/SettingsStore.h"
 #include "ui_LiveVoiceForm.h"
@@ -58,7 +58,7 @@ TLiveVoiceForm::TLiveVoiceForm(QWidget *AMainWindow)
     setAttribute(Qt::WA_DeleteOnClose);
     WatchDevices();
     FillInputs();
-    FEffectChoice = new TEffectChoice(FUi->ComboBoxEffect, LiveEffectItems(), EffectByDefault);
+    FEffectList = new TEffectList(FUi->ComboBoxEffect, LiveEffectItems(), EffectByDefault);
     new TCustomSliders(FUi->TrackBarRate, FUi->LabelRateFactor, FUi->TrackBarTempo, FUi->LabelTempoFactor,
                        FUi->ButtonReset);
     RestoreChoices();
@@ -124,8 +124,8 @@ void TLiveVoiceForm::RestoreChoices()
     const int input = FUi->ComboBoxInput->findData(SettingsStore().ReadString(SettingsSection, InputValue, QString()));
     if (input >= 0)
         FUi->ComboBoxInput->setCurrentIndex(input);
-    if (!FEffectChoice->Choose(SettingsStore().ReadString(SettingsSection, EffectValue, QString())))
-        FEffectChoice->Choose(EffectByDefault);
+    if (!FEffectList->Choose(SettingsStore().ReadString(SettingsSection, EffectValue, QString())))
+        FEffectList->Choose(EffectByDefault);
     RestorePosition(FUi->TrackBarRate, RateValue);
     RestorePosition(FUi->TrackBarTempo, TempoValue);
     RestorePosition(FUi->TrackBarVolume, VolumeValue);
@@ -163,7 +163,7 @@ void TLiveVoiceForm::Start()
     settings.AlsoToSpeakers = FUi->CheckBoxAlsoSpeakers->isChecked();
     StoreChoices();
     try {
-        const TVoice voice = FEffectChoice->Chosen(FUi->TrackBarRate->value(), FUi->TrackBarTempo->value());
+        const TVoice voice = FEffectList->Chosen(FUi->TrackBarRate->value(), FUi->TrackBarTempo->value());
         settings.Effect = voice.EffectItem;
         settings.RatePosition = voice.RatePosition;
         settings.TempoPosition = voice.TempoPosition;
@@ -205,7 +205,7 @@ void TLiveVoiceForm::EffectChanged()
     if (!IsLive())
         return;
     try {
-        FSession->SetVoice(FEffectChoice->Chosen(FUi->TrackBarRate->value(), FUi->TrackBarTempo->value()));
+        FSession->SetVoice(FEffectList->Chosen(FUi->TrackBarRate->value(), FUi->TrackBarTempo->value()));
     } catch (const std::exception &error) {
         TUserDialogs::ShowMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"), TUserDialogs::IconError);
     }

@@ -4,7 +4,7 @@
 #include <memory>
 
 class QTimer;
-class TEffectChoice;
+class TEffectList;
 class TLiveSession;
 class TSoundDeviceWatch;
 
@@ -49,5 +49,5 @@ private:
     TLiveSession *FSession;
     QTimer *FMeterTimer;
     TSoundDeviceWatch *FDeviceWatch = nullptr;
-    TEffectChoice *FEffectChoice; // the live effects, then the saved voices
+    TEffectList *FEffectList; // the live effects, then the saved voices
 };

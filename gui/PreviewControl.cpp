@@ -1,6 +1,6 @@
 #include "gui/PreviewControl.h"
 
-#include "gui/EffectChoice.h"
+#include "gui/EffectList.h"
 #include "gui/UserDialogs.h"
 
 #include <QComboBox>
@@ -17,7 +17,7 @@ const QString StopPreviewCaption = QStringLiteral("Stop Preview");
 
 } // namespace
 
-TPreviewControl::TPreviewControl(QPushButton *AButton, TEffectChoice *AEffects, QSlider *ARate, QSlider *ATempo,
+TPreviewControl::TPreviewControl(QPushButton *AButton, TEffectList *AEffects, QSlider *ARate, QSlider *ATempo,
                                  QTreeWidget *AList)
     : QObject(AButton), FButton(AButton), FEffects(AEffects), FRate(ARate), FTempo(ATempo), FList(AList)
 {

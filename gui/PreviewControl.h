@@ -4,7 +4,7 @@
 
 #include <QObject>
 
-class TEffectChoice;
+class TEffectList;
 class QPushButton;
 class QSlider;
 class QTreeWidget;
@@ -18,7 +18,7 @@ class TPreviewControl : public QObject
     Q_OBJECT
 
 public:
-    TPreviewControl(QPushButton *AButton, TEffectChoice *AEffects, QSlider *ARate, QSlider *ATempo, QTreeWidget *AList);
+    TPreviewControl(QPushButton *AButton, TEffectList *AEffects, QSlider *ARate, QSlider *ATempo, QTreeWidget *AList);
 
     void Stop();
     bool IsPlaying() const { return FPlayer.IsPlaying(); }
@@ -36,7 +36,7 @@ private:
     TPreviewEffect ChosenEffect() const;
 
     QPushButton *FButton;
-    TEffectChoice *FEffects;
+    TEffectList *FEffects;
     QSlider *FRate;
     QSlider *FTempo;
     QTreeWidget *FList;

@@ -5,7 +5,7 @@
 #include "effects/VoiceStore.h"
 #include "gui/CustomSliders.h"
 #include "gui/DialogFolder.h"
-#include "gui/EffectChoice.h"
+#include "gui/EffectList.h"
 #include "gui/UserDialogs.h"
 #include "ui_VoicesForm.h"
 
@@ -234,7 +234,7 @@ void TVoicesForm::SaveAs(const QString &AProposedName)
         return;
     }
     FillVoices(name);
-    TEffectChoice::VoicesChanged();
+    TEffectList::VoicesChanged();
 }
 
 void TVoicesForm::ButtonDeleteClick()
@@ -246,7 +246,7 @@ void TVoicesForm::ButtonDeleteClick()
     if (!TVoiceStore().Remove(name))
         ShowError(QStringLiteral("The voice \"%1\" cannot be deleted.").arg(name));
     FillVoices(QString());
-    TEffectChoice::VoicesChanged();
+    TEffectList::VoicesChanged();
 }
 
 // A voice file's voice shows in the controls, then is saved under a name the

@@ -4,7 +4,7 @@
 #include "gui/AppForm.h"
 
 #include "effects/VoiceStore.h"
-#include "gui/EffectChoice.h"
+#include "gui/EffectList.h"
 #include "gui/UserDialogs.h"
 #include "gui/VoicesForm.h"
 #include "identity/AppIdentity.h"
@@ -242,7 +242,7 @@ TEST_F(AppFormPreviewTest, TheVoicesWindowPlaysTheVoiceAsItIsShaped)
 TEST_F(AppFormPreviewTest, F5PlaysTheSavedVoiceChosenInTheFilterList)
 {
     TVoiceStore().Save(QStringLiteral("Up"), {{12, TFormant::Shift, TDenoise::Off, 0}, QString(), 10, 2});
-    TEffectChoice::VoicesChanged();
+    TEffectList::VoicesChanged();
     const QString tone = FData.filePath(QStringLiteral("tone.wav"));
     ASSERT_TRUE(SoundInputs::Make(tone, 20)); // 440 Hz
     AddFile(tone);

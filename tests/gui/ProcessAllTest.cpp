@@ -6,7 +6,7 @@
 
 #include "effects/SoundFileHasSamples.h"
 #include "effects/VoiceStore.h"
-#include "gui/EffectChoice.h"
+#include "gui/EffectList.h"
 #include "gui/MediaPlayer.h"
 #include "gui/ProcessAll.h"
 #include "gui/UserDialogs.h"
@@ -275,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(Effects, ProcessAllEffect, ::testing::ValuesIn(EffectPi
 TEST_F(ProcessAllTest, ASavedVoiceIsTheOneThatRan)
 {
     TVoiceStore().Save(QStringLiteral("Up/back"), {{12, TFormant::Keep, TDenoise::Off, 0}, QStringLiteral("Reverse"), 10, 2});
-    TEffectChoice::VoicesChanged();
+    TEffectList::VoicesChanged();
     const QString input = FInputs.filePath(QStringLiteral("two tones.wav"));
     ASSERT_TRUE(EffectPitch::MakeTwoTones(input));
     FForm->OpenSoundFiles({input});

@@ -11,15 +11,15 @@ class QComboBox;
 // An effect list that offers, below a separator after the effects, the voices
 // the user saved. Every such list follows the saved voices as they change; a
 // chosen voice that goes leaves the list on its fallback effect.
-class TEffectChoice : public QObject
+class TEffectList : public QObject
 {
     Q_OBJECT
 
 public:
     // Fills AList with AEffects (as the effect list spells them) and the saved
     // voices; AFallback is the effect chosen when a chosen voice goes.
-    TEffectChoice(QComboBox *AList, const QStringList &AEffects, const QString &AFallback);
-    ~TEffectChoice() override;
+    TEffectList(QComboBox *AList, const QStringList &AEffects, const QString &AFallback);
+    ~TEffectList() override;
 
     QComboBox *List() const { return FList; }
     // The saved voice chosen, or empty when an effect is.

@@ -1,4 +1,4 @@
-#include "gui/EffectChoice.h"
+#include "gui/EffectList.h"
 
 #include "effects/VoiceStore.h"
 
@@ -8,15 +8,15 @@
 namespace {
 
 // Every list shown, so that a voice saved in one window shows in all.
-QList<TEffectChoice *> &Lists()
+QList<TEffectList *> &Lists()
 {
-    static QList<TEffectChoice *> lists;
+    static QList<TEffectList *> lists;
     return lists;
 }
 
 } // namespace
 
-TEffectChoice::TEffectChoice(QComboBox *AList, const QStringList &AEffects, const QString &AFallback)
+TEffectList::TEffectList(QComboBox *AList, const QStringList &AEffects, const QString &AFallback)
     : QObject(AList)
     , FList(AList)
     , FEffectCount(int(AEffects.size()))
@@ -27,18 +27,18 @@ TEffectChoice::TEffectChoice(QComboBox *AList, const QStringList &AEffects, cons
     Lists().append(this);
 }
 
-TEffectChoice::~TEffectChoice()
+TEffectList::~TEffectList()
 {
     Lists().removeOne(this);
 }
 
-void TEffectChoice::VoicesChanged()
+void TEffectList::VoicesChanged()
 {
-    for (TEffectChoice *list : Lists())
+    for (TEffectList *list : Lists())
         list->FillVoices();
 }
 
-void TEffectChoice::FillVoices()
+void TEffectList::FillVoices()
 {
     const QString chosen = VoiceName();
     {
@@ -62,12 +62,12 @@ void TEffectChoice::FillVoices()
     FList->setCurrentIndex(FList->findText(FFallback));
 }
 
-QString TEffectChoice::VoiceName() const
+QString TEffectList::VoiceName() const
 {
     return FList->currentIndex() > FEffectCount ? FList->currentData().toString() : QString();
 }
 
-bool TEffectChoice::Choose(const QString &AText)
+bool TEffectList::Choose(const QString &AText)
 {
     const int effect = FList->findText(AText);
     const int index = effect >= 0 && effect < FEffectCount ? effect : FList->findData(AText);
@@ -77,7 +77,7 @@ bool TEffectChoice::Choose(const QString &AText)
     return true;
 }
 
-TVoice TEffectChoice::Chosen(int ARatePosition, int ATempoPosition) const
+TVoice TEffectList::Chosen(int ARatePosition, int ATempoPosition) const
 {
     const QString name = VoiceName();
     if (!name.isEmpty())
@@ -85,7 +85,7 @@ TVoice TEffectChoice::Chosen(int ARatePosition, int ATempoPosition) const
     return {{}, FList->currentText(), ARatePosition, ATempoPosition};
 }
 
-QString TEffectChoice::Label() const
+QString TEffectList::Label() const
 {
     return FList->currentText().replace(QLatin1Char('/'), QLatin1Char('-'));
 }
