@@ -76,7 +76,13 @@ void TLiveSession::Watch()
 
 void TLiveSession::SetEffect(const TEffectChoice &AEffect)
 {
-    FVoice.SetGraph(LiveGraph({FStages, AEffect}));
+    SetVoice({FStages, AEffect});
+}
+
+void TLiveSession::SetVoice(const TVoice &AVoice)
+{
+    FVoice.SetGraph(LiveGraph(AVoice));
+    FStages = AVoice.Stages;
 }
 
 QString TLiveSession::LiveGraph(const TVoice &AVoice)

@@ -47,6 +47,8 @@ public:
     // Swaps the effect while running, the stages kept; raises for an effect
     // that cannot run live.
     void SetEffect(const TEffectChoice &AEffect);
+    // Swaps the whole voice, stages and effect, while running.
+    void SetVoice(const TVoice &AVoice);
 
     TLiveVoice &Voice() { return FVoice; }
     // The input in use (its name), once started.

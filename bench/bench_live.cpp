@@ -3,7 +3,7 @@
 // own loopback (the floor), with the CPU the live chain takes. And a long run of
 // one effect that looks for dropouts. All against a private PulseAudio server.
 //
-//   bench_live [--seconds S (default 10)] [--effect NAME] [--pitch SEMITONES]
+//   bench_live [--seconds S (default 10)] [--effect NAME] [--pitch SEMITONES | --voices]
 //   bench_live --minutes N [--effect NAME (default Robot) | --floor LATENCY_MS]
 //   either with [--tonara PATH]: another build's program instead of this one's
 //
@@ -11,7 +11,8 @@
 // path measured is the one users run, and its CPU (/proc/PID/stat) is the live
 // chain's alone, not the feeding and recording done here. With --pitch the
 // table has the voice of that pitch shift, its formants kept and shifted,
-// instead of the effects (or after the one --effect names).
+// instead of the effects (or after the one --effect names); with --voices, a
+// row per voice setting: pitch shifts both ways, both formants, noise suppression.
 
 #include "audio/LiveEffects.h"
 #include "audio/VirtualMicrophone.h"
@@ -284,7 +285,7 @@ TPass LivePass(TPulseServer &AServer, const QStringList &AVoice, const TClickTra
 void PrintRow(const char *AName, const TPass &APass, double AFloorMedian, double AOwnShift = NAN)
 {
     const TDelays &d = APass.Delays;
-    std::printf("%-20s", AName);
+    std::printf("%-26s", AName);
     if (d.Ms.empty())
         std::printf(" %10s %8s %8s %9s %7zu", "silent", "", "", "", d.Missed);
     else
@@ -294,12 +295,12 @@ void PrintRow(const char *AName, const TPass &APass, double AFloorMedian, double
     std::fflush(stdout);
 }
 
-int EffectTable(TPulseServer &AServer, double ASeconds, const QString &AOnly, const QString &APitch)
+int EffectTable(TPulseServer &AServer, double ASeconds, const QString &AOnly, const QString &APitch, bool AAllVoices)
 {
     const TClickTrain train = MakeClickTrain(ASeconds, 0);
     std::printf("%zu clicks in %.0f s per pass; delays from the click written to the microphone to it recorded\n",
                 train.Clicks.size(), ASeconds);
-    std::printf("%-20s %10s %8s %8s %9s %7s %6s %9s\n", "path", "median ms", "max ms", "floor", "added ms", "missed",
+    std::printf("%-26s %10s %8s %8s %9s %7s %6s %9s\n", "path", "median ms", "max ms", "floor", "added ms", "missed",
                 "CPU %", "own shift");
     const TPass direct = Pass(AServer, TPulseServer::MicrophoneName(), train, 0, false);
     PrintRow("(microphone itself)", direct, direct.Delays.Median());
@@ -315,20 +316,30 @@ int EffectTable(TPulseServer &AServer, double ASeconds, const QString &AOnly, co
     }
     const double floorMedian = floor.Delays.Median();
     for (const QString &effect : LiveEffectItems()) {
-        if ((!AOnly.isEmpty() || !APitch.isEmpty()) && effect.compare(AOnly, Qt::CaseInsensitive) != 0)
+        if ((!AOnly.isEmpty() || !APitch.isEmpty() || AAllVoices) && effect.compare(AOnly, Qt::CaseInsensitive) != 0)
             continue;
         const TPass live = LivePass(AServer, {QStringLiteral("--effect"), effect}, train, false);
         PrintRow(qPrintable(effect), live, floorMedian, OwnShiftMs({{}, TEffectChoice(effect)}, train));
     }
-    if (APitch.isEmpty())
-        return 0;
-    for (const TFormant formant : {TFormant::Keep, TFormant::Shift}) {
-        const TVoice voice{{APitch.toInt(), formant, TDenoise::Off, 0}, {}};
-        const TPass live =
-            LivePass(AServer, {QStringLiteral("--pitch"), APitch, QStringLiteral("--formant"), FormantText(formant)},
-                     train, false);
-        PrintRow(qPrintable(QStringLiteral("pitch %1 %2").arg(APitch, FormantText(formant))), live, floorMedian,
-                 OwnShiftMs(voice, train));
+    std::vector<TVoiceStages> voices;
+    if (!APitch.isEmpty())
+        for (const TFormant formant : {TFormant::Keep, TFormant::Shift})
+            voices.push_back({APitch.toInt(), formant, TDenoise::Off, 0});
+    if (AAllVoices)
+        voices = {{-12, TFormant::Keep, TDenoise::Off, 0}, {-5, TFormant::Keep, TDenoise::Off, 0},
+                  {5, TFormant::Keep, TDenoise::Off, 0},   {12, TFormant::Keep, TDenoise::Off, 0},
+                  {-5, TFormant::Shift, TDenoise::Off, 0}, {5, TFormant::Shift, TDenoise::Off, 0},
+                  {0, TFormant::Keep, TDenoise::Light, 0}, {0, TFormant::Keep, TDenoise::Strong, 0},
+                  {5, TFormant::Keep, TDenoise::Strong, 0}};
+    for (const TVoiceStages &stages : voices) {
+        const QStringList options{QStringLiteral("--pitch"),   QString::number(stages.PitchSemitones),
+                                  QStringLiteral("--formant"), FormantText(stages.Formant),
+                                  QStringLiteral("--denoise"), DenoiseText(stages.Denoise)};
+        const TPass live = LivePass(AServer, options, train, false);
+        PrintRow(qPrintable(QStringLiteral("pitch %1 %2 dn %3")
+                                .arg(stages.PitchSemitones)
+                                .arg(FormantText(stages.Formant), DenoiseText(stages.Denoise))),
+                 live, floorMedian, OwnShiftMs({stages, {}}, train));
     }
     return 0;
 }
@@ -386,5 +397,5 @@ int main(int argc, char *argv[])
                        option("--effect").isEmpty() ? QStringLiteral("Robot") : option("--effect"),
                        option("--floor").toInt());
     const double seconds = option("--seconds").toDouble() > 0 ? option("--seconds").toDouble() : 10;
-    return EffectTable(server, seconds, option("--effect"), option("--pitch"));
+    return EffectTable(server, seconds, option("--effect"), option("--pitch"), arguments.contains(QLatin1String("--voices")));
 }

@@ -15,6 +15,7 @@
 #include "gui/AppIcon.h"
 #include "gui/CustomSliders.h"
 #include "gui/DialogFolder.h"
+#include "gui/EffectList.h"
 #include "gui/GuiBuildSettings.h"
 #include "gui/LinkOpener.h"
 #if TONARA_ONLINE
@@ -34,6 +35,7 @@
 #include "gui/TranslateForm.h"
 #include "gui/UpdateNotice.h"
 #include "gui/UserDialogs.h"
+#include "gui/VoicesForm.h"
 #include "i18n/Language.h"
 #include "identity/AppIdentity.h"
 #include "identity/SettingsStore.h"
@@ -108,6 +110,7 @@ TAppForm::TAppForm(QWidget *AParent, const QString &AExeFileName)
     ConnectHandlers();
     FSoundListIntake = new TSoundListIntake(FUi->ListView1);
     CreateProcessAll();
+    CreateVoicesEntry();
     SetStandardShortcuts();
     CreateListEditing();
     CreateUpdateCheckEntry();
@@ -209,7 +212,7 @@ void TAppForm::ConnectHandlers()
     connect(FSession, &TAppSession::RunEnded, this, &TAppForm::PlayRunFinished);
     connect(FSession, &TAppSession::PlaybackFailed, this, &TAppForm::ShowPlaybackFailure);
     FPreviewControl =
-        new TPreviewControl(FUi->ButtonPreview, FUi->ComboBox1, FUi->TrackBar1, FUi->TrackBar2, FUi->ListView1);
+        new TPreviewControl(FUi->ButtonPreview, FEffectList, FUi->TrackBar1, FUi->TrackBar2, FUi->ListView1);
 }
 
 void TAppForm::CreatePlayRun()
@@ -298,9 +301,20 @@ void TAppForm::CreateProcessAll()
 
 void TAppForm::FillEffectList()
 {
+    QStringList effects;
     for (const TEffectPreset &preset : EffectPresets())
-        FUi->ComboBox1->addItem(QString::fromUtf8(preset.Item));
+        effects << QString::fromUtf8(preset.Item);
+    FEffectList = new TEffectList(FUi->ComboBox1, effects, effects.at(DefaultEffectIndex));
     FUi->ComboBox1->setCurrentIndex(DefaultEffectIndex);
+}
+
+void TAppForm::CreateVoicesEntry()
+{
+    auto *action = new QAction(QStringLiteral("Voices..."), this);
+    action->setObjectName(QStringLiteral("Voices1"));
+    const QList<QAction *> entries = FUi->File1->actions();
+    FUi->File1->insertAction(entries.value(entries.indexOf(FUi->LiveVoice1) + 1), action);
+    connect(action, &QAction::triggered, this, &TAppForm::Voices1Click);
 }
 
 void TAppForm::SetLanguageFile(const QString &AFilename)
@@ -430,6 +444,15 @@ void TAppForm::LiveVoice1Click()
     LiveVoiceForm1->activateWindow();
 }
 
+void TAppForm::Voices1Click()
+{
+    if (!VoicesForm1)
+        VoicesForm1 = new TVoicesForm(this, [this] { return FPreviewControl->Input(); });
+    VoicesForm1->show();
+    VoicesForm1->raise();
+    VoicesForm1->activateWindow();
+}
+
 void TAppForm::OpenSoundFiles(const QStringList &APaths)
 {
     FSoundListIntake->Add(APaths, true);
@@ -486,18 +509,36 @@ void TAppForm::ProcessAllFiles1Click()
                                   TUserDialogs::IconWarning);
         return;
     }
+    TVoice voice;
+    if (!ChosenVoice(voice))
+        return;
     // The batch takes the Play button over; a playback would outlive it.
     FSession->CloseResult();
-    FProcessAll->Start(ChosenEffect(FUi->ComboBox1, FUi->TrackBar1, FUi->TrackBar2), WorkFile());
+    FProcessAll->Start(voice, FEffectList->Label(), WorkFile());
+}
+
+// The effect or saved voice chosen, a saved voice as it is now; false, with a
+// message, for one that cannot be read: nothing runs then.
+bool TAppForm::ChosenVoice(TVoice &AVoice) const
+{
+    try {
+        AVoice = FEffectList->Chosen(FUi->TrackBar1->value(), FUi->TrackBar2->value());
+        return true;
+    } catch (const EVoiceError &error) {
+        TUserDialogs::ShowMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"), TUserDialogs::IconError);
+        return false;
+    }
 }
 
 void TAppForm::StartRun(TSoundListModel::TRowId AId)
 {
+    TVoice voice;
+    if (!ChosenVoice(voice))
+        return;
     try {
-        const TEffectChoice effect = ChosenEffect(FUi->ComboBox1, FUi->TrackBar1, FUi->TrackBar2);
-        FSession->StartRun(AId, effect);
+        FSession->StartRun(AId, voice);
         FRunInput = FSoundList->Path(AId);
-        FRunEffect = effect.Item();
+        FRunEffect = FEffectList->Label();
     } catch (const std::exception &) {
         TUserDialogs::ShowMessage(QStringLiteral("Operation Failed!"), QStringLiteral("Error"),
                                   TUserDialogs::IconError);

@@ -3,6 +3,7 @@
 #include "effects/RunOutcome.h"
 #include "gui/AppSession.h"
 #include "gui/SoundListModel.h"
+#include "effects/Voice.h"
 #include "gui/UserDialogs.h"
 #include "online/UpdateCheckResults.h"
 #include "process/ProcessRunnerTypes.h"
@@ -18,6 +19,7 @@ class QTimer;
 class TNewVer;
 class TProcessAll;
 class TCustomSliders;
+class TEffectList;
 class TLiveVoiceForm;
 class TPreviewControl;
 class TProcessRunner;
@@ -26,6 +28,7 @@ class TSaveJob;
 class TSaveProgress;
 class TSoundListEditing;
 class TSoundListIntake;
+class TVoicesForm;
 
 namespace Ui {
 class TAppForm;
@@ -70,6 +73,7 @@ public slots:
     void AddSoundFile1Click();
     void RecordVoice1Click();
     void LiveVoice1Click();
+    void Voices1Click();
     void ButtonPlayClick();
     void ProcessAllFiles1Click();
     void PlayRunNewLine(const QString &ANewLine, TOutputType AOutputType);
@@ -95,11 +99,13 @@ private:
     void CreatePlayRun();
     void CreatePopupMenu();
     void CreateProcessAll();
+    void CreateVoicesEntry();
     void SetStandardShortcuts();
     void CreateListEditing();
     void CreateUpdateCheckEntry();
     void CheckforUpdates1Click();
     void RemoveOnlineEntries();
+    bool ChosenVoice(TVoice &AVoice) const;
     void StartRun(TSoundListModel::TRowId AId);
     void ShowSessionState();
     void ShowPlaybackFailure();
@@ -135,6 +141,8 @@ private:
     TCustomSliders *FCustomSliders;     // the Rate and Tempo rows, owned by the Rate slider
     QPointer<TRecorderForm> RecorderForm1; // the recorder window while open
     QPointer<TLiveVoiceForm> LiveVoiceForm1; // the live voice window while open
+    TEffectList *FEffectList;          // the Filter list: effects, then saved voices
+    QPointer<TVoicesForm> VoicesForm1;     // the voices window while open
     // The update check's thread, last so that it is stopped and joined first:
     // the check never outlives the window.
     std::jthread FUpdateCheck;

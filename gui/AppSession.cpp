@@ -21,7 +21,7 @@ TAppSession::TAppSession(TSoundListModel *AList, QObject *AParent)
     connect(FPlayer, &TMediaPlayer::Notify, this, &TAppSession::PlayerNotify);
 }
 
-void TAppSession::StartRun(TSoundListModel::TRowId AId, const TEffectChoice &AEffect)
+void TAppSession::StartRun(TSoundListModel::TRowId AId, const TVoice &AVoice)
 {
     AbortRequested = false;
     SetState(TState::Processing);
@@ -30,7 +30,7 @@ void TAppSession::StartRun(TSoundListModel::TRowId AId, const TEffectChoice &AEf
     SetHasResult(false);
     FPlayer->Close(); // lets go of the previous result before it is deleted
     try {
-        FRun->Start({FList->Path(AId), {{}, AEffect}, WorkFile()});
+        FRun->Start({FList->Path(AId), AVoice, WorkFile()});
     } catch (...) {
         // The button stays "Stop": one press brings "Play" back.
         SetState(TState::Pending);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "effects/EffectChoice.h"
+#include "effects/Voice.h"
 #include "effects/RunOutcome.h"
 #include "gui/MediaPlayer.h"
 #include "gui/SoundListModel.h"
@@ -42,7 +42,7 @@ public:
     // Runs the effect on AId's file into the work file; the result plays when
     // the run completes. Raises std::exception when the run cannot start: the
     // state is Pending then, and the row reads "Processing..." still.
-    void StartRun(TSoundListModel::TRowId AId, const TEffectChoice &AEffect);
+    void StartRun(TSoundListModel::TRowId AId, const TVoice &AVoice);
     // Stops the run, or the playback (Idle once the player says it stopped).
     void Stop();
 

@@ -9,6 +9,7 @@
 #include "effects/EffectPresets.h"
 #include "gui/CustomSliders.h"
 #include "gui/SoundboardPanel.h"
+#include "gui/EffectList.h"
 #include "gui/UserDialogs.h"
 #include "identity/SettingsStore.h"
 #include "ui_LiveVoiceForm.h"
@@ -61,7 +62,7 @@ TLiveVoiceForm::TLiveVoiceForm(QWidget *AMainWindow)
     setAttribute(Qt::WA_DeleteOnClose);
     WatchDevices();
     FillInputs();
-    FUi->ComboBoxEffect->addItems(LiveEffectItems());
+    FEffectList = new TEffectList(FUi->ComboBoxEffect, LiveEffectItems(), EffectByDefault);
     new TCustomSliders(FUi->TrackBarRate, FUi->LabelRateFactor, FUi->TrackBarTempo, FUi->LabelTempoFactor,
                        FUi->ButtonReset);
     RestoreChoices();
@@ -134,9 +135,8 @@ void TLiveVoiceForm::RestoreChoices()
     const int input = FUi->ComboBoxInput->findData(SettingsStore().ReadString(SettingsSection, InputValue, QString()));
     if (input >= 0)
         FUi->ComboBoxInput->setCurrentIndex(input);
-    const int effect =
-        FUi->ComboBoxEffect->findText(SettingsStore().ReadString(SettingsSection, EffectValue, QString()));
-    FUi->ComboBoxEffect->setCurrentIndex(effect >= 0 ? effect : FUi->ComboBoxEffect->findText(EffectByDefault));
+    if (!FEffectList->Choose(SettingsStore().ReadString(SettingsSection, EffectValue, QString())))
+        FEffectList->Choose(EffectByDefault);
     RestorePosition(FUi->TrackBarRate, RateValue);
     RestorePosition(FUi->TrackBarTempo, TempoValue);
     RestorePosition(FUi->TrackBarVolume, VolumeValue);
@@ -169,13 +169,13 @@ void TLiveVoiceForm::Start()
 {
     TLiveSettings settings;
     settings.Input = FUi->ComboBoxInput->currentData().toString();
-    settings.Voice.Effect = ChosenEffect(FUi->ComboBoxEffect, FUi->TrackBarRate, FUi->TrackBarTempo);
     settings.ToMicrophone = FUi->ComboBoxOutput->currentIndex() == MicrophoneOutput;
     settings.VolumePercent = FUi->TrackBarVolume->value();
     settings.AlsoToSpeakers = FUi->CheckBoxAlsoSpeakers->isChecked();
     settings.SoundsToSpeakers = FSoundboard->HearsSounds();
     StoreChoices();
     try {
+        settings.Voice = FEffectList->Chosen(FUi->TrackBarRate->value(), FUi->TrackBarTempo->value());
         FSession->Start(settings);
     } catch (const std::exception &error) {
         TUserDialogs::ShowMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"), TUserDialogs::IconError);
@@ -216,7 +216,7 @@ void TLiveVoiceForm::EffectChanged()
     if (!IsLive())
         return;
     try {
-        FSession->SetEffect(ChosenEffect(FUi->ComboBoxEffect, FUi->TrackBarRate, FUi->TrackBarTempo));
+        FSession->SetVoice(FEffectList->Chosen(FUi->TrackBarRate->value(), FUi->TrackBarTempo->value()));
     } catch (const std::exception &error) {
         TUserDialogs::ShowMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"), TUserDialogs::IconError);
     }

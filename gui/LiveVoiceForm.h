@@ -4,6 +4,7 @@
 #include <memory>
 
 class QTimer;
+class TEffectList;
 class TLiveSession;
 class TSoundDeviceWatch;
 class TSoundboardPanel;
@@ -55,4 +56,5 @@ private:
     QTimer *FMeterTimer;
     TSoundDeviceWatch *FDeviceWatch = nullptr;
     TSoundboardPanel *FSoundboard;
+    TEffectList *FEffectList; // the live effects, then the saved voices
 };

@@ -1,6 +1,6 @@
 #include "gui/PreviewControl.h"
 
-#include "gui/CustomSliders.h"
+#include "gui/EffectList.h"
 #include "gui/SoundListView.h"
 #include "gui/UserDialogs.h"
 
@@ -17,7 +17,7 @@ const QString StopPreviewCaption = QStringLiteral("Stop Preview");
 
 } // namespace
 
-TPreviewControl::TPreviewControl(QPushButton *AButton, QComboBox *AEffects, QSlider *ARate, QSlider *ATempo,
+TPreviewControl::TPreviewControl(QPushButton *AButton, TEffectList *AEffects, QSlider *ARate, QSlider *ATempo,
                                  TSoundListView *AList)
     : QObject(AButton), FButton(AButton), FEffects(AEffects), FRate(ARate), FTempo(ATempo), FList(AList)
 {
@@ -26,7 +26,7 @@ TPreviewControl::TPreviewControl(QPushButton *AButton, QComboBox *AEffects, QSli
     auto *shortcut = new QShortcut(QKeySequence(Qt::Key_F5), FButton->window());
     connect(shortcut, &QShortcut::activated, this, &TPreviewControl::ButtonClick);
     connect(FButton, &QPushButton::clicked, this, &TPreviewControl::ButtonClick);
-    connect(FEffects, &QComboBox::currentIndexChanged, this, &TPreviewControl::SettingsChanged);
+    connect(FEffects->List(), &QComboBox::currentIndexChanged, this, &TPreviewControl::SettingsChanged);
     connect(FRate, &QSlider::valueChanged, this, &TPreviewControl::SettingsChanged);
     connect(FTempo, &QSlider::valueChanged, this, &TPreviewControl::SettingsChanged);
     connect(&FPlayer, &TPreviewPlayer::Finished, this, &TPreviewControl::ShowState);
@@ -61,14 +61,37 @@ void TPreviewControl::ButtonClick()
                                   TUserDialogs::IconWarning);
         return;
     }
-    const TSoundListModel::TRowId selected = FList->SelectedId();
-    FPlayer.Start(list->Path(selected ? selected : list->IdAt(0)), ChosenVoice());
+    try {
+        FPlayer.Start(Input(), ChosenVoice());
+    } catch (const EVoiceError &error) {
+        TUserDialogs::ShowMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"), TUserDialogs::IconError);
+    }
     ShowState();
+}
+
+QString TPreviewControl::Input() const
+{
+    const TSoundListModel *list = FList->SoundList();
+    const TSoundListModel::TRowId selected = FList->SelectedId();
+    if (selected)
+        return list->Path(selected);
+    return list->rowCount() > 0 ? list->Path(list->IdAt(0)) : QString();
 }
 
 void TPreviewControl::SettingsChanged()
 {
-    FPlayer.SwitchEffect(ChosenVoice());
+    // Nothing to switch while stopped; a voice is read when it is heard.
+    if (!FPlayer.IsPlaying()) {
+        ShowState();
+        return;
+    }
+    try {
+        FPlayer.SwitchEffect(ChosenVoice());
+    } catch (const EVoiceError &error) {
+        // A saved voice that cannot be read is not heard as some other sound.
+        Stop();
+        TUserDialogs::ShowMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"), TUserDialogs::IconError);
+    }
     ShowState();
 }
 
@@ -87,5 +110,5 @@ void TPreviewControl::ShowFailure()
 
 TVoice TPreviewControl::ChosenVoice() const
 {
-    return {{}, ChosenEffect(FEffects, FRate, FTempo)};
+    return FEffects->Chosen(FRate->value(), FTempo->value());
 }

@@ -4,7 +4,7 @@
 
 #include <QObject>
 
-class QComboBox;
+class TEffectList;
 class QPushButton;
 class QSlider;
 class TSoundListView;
@@ -18,11 +18,14 @@ class TPreviewControl : public QObject
     Q_OBJECT
 
 public:
-    TPreviewControl(QPushButton *AButton, QComboBox *AEffects, QSlider *ARate, QSlider *ATempo, TSoundListView *AList);
+    TPreviewControl(QPushButton *AButton, TEffectList *AEffects, QSlider *ARate, QSlider *ATempo, TSoundListView *AList);
 
     void Stop();
     bool IsPlaying() const { return FPlayer.IsPlaying(); }
     TPreviewPlayer &Player() { return FPlayer; }
+    // The file a preview plays: the selected one, else the first; empty when
+    // the list is.
+    QString Input() const;
 
 private:
     void FitLongestCaption();
@@ -33,7 +36,7 @@ private:
     TVoice ChosenVoice() const;
 
     QPushButton *FButton;
-    QComboBox *FEffects;
+    TEffectList *FEffects;
     QSlider *FRate;
     QSlider *FTempo;
     TSoundListView *FList;

@@ -70,7 +70,7 @@ void TProcessAll::Stop()
     FBatch->Stop();
 }
 
-void TProcessAll::Start(const TEffectChoice &AEffect, const QString &AWorkFileBase)
+void TProcessAll::Start(const TVoice &AVoice, const QString &ALabel, const QString &AWorkFileBase)
 {
     if (FBatch->IsRunning() || FList->rowCount() == 0)
         return;
@@ -79,12 +79,12 @@ void TProcessAll::Start(const TEffectChoice &AEffect, const QString &AWorkFileBa
     for (const TSoundListModel::TRowId id : std::as_const(FRows))
         FInputs.append(FList->Path(id));
     QStringList targets;
-    if (!AskTargets(AEffect.Item(), targets))
+    if (!AskTargets(ALabel, targets))
         return;
     QList<TBatchItem> items;
     for (int i = 0; i < FInputs.size(); ++i)
         items.append({FInputs.at(i), targets.at(i)});
-    FBatch->SetVoice({{}, AEffect});
+    FBatch->SetVoice(AVoice);
     FBatch->SetWorkFileBase(AWorkFileBase);
     FCompleted = 0;
     FFailed.clear();
@@ -97,7 +97,7 @@ void TProcessAll::Start(const TEffectChoice &AEffect, const QString &AWorkFileBa
     emit Started();
 }
 
-bool TProcessAll::AskTargets(const QString &AEffectItem, QStringList &ATargets)
+bool TProcessAll::AskTargets(const QString &ALabel, QStringList &ATargets)
 {
     TProcessAllDialog dialog(FWindow, SettingsStore().ReadString(SettingsSection, FolderValue, QString()),
                              JobsSetting());
@@ -114,7 +114,7 @@ bool TProcessAll::AskTargets(const QString &AEffectItem, QStringList &ATargets)
     SettingsStore().WriteString(SettingsSection, JobsValue, QString::number(dialog.Jobs()));
     FBatch->SetJobs(dialog.Jobs());
     try {
-        ATargets = BatchTargets(FInputs, AEffectItem, FFolder, dialog.Format());
+        ATargets = BatchTargets(FInputs, ALabel, FFolder, dialog.Format());
     } catch (const std::exception &error) {
         TUserDialogs::ShowMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"), TUserDialogs::IconError);
         return false;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "effects/EffectChoice.h"
 #include "effects/RunOutcome.h"
+#include "effects/Voice.h"
 #include "gui/SoundListModel.h"
 
 #include <QObject>
@@ -27,9 +27,9 @@ public:
     // A batch under way is stopped; results already saved stay.
     ~TProcessAll() override;
 
-    // Asks, then starts AEffect; returns at once. AWorkFileBase: the work files
-    // are new files beside it.
-    void Start(const TEffectChoice &AEffect, const QString &AWorkFileBase);
+    // Asks, then starts; returns at once. ALabel names AVoice in the results'
+    // file names. AWorkFileBase: the work files are new files beside it.
+    void Start(const TVoice &AVoice, const QString &ALabel, const QString &AWorkFileBase);
     void Stop();
     bool IsRunning() const;
 
@@ -48,7 +48,7 @@ signals:
     void Ended();
 
 private:
-    bool AskTargets(const QString &AEffectItem, QStringList &ATargets);
+    bool AskTargets(const QString &ALabel, QStringList &ATargets);
     void RowsRemoving(const QModelIndex &AParent, int AFirst, int ALast);
     void ItemStarted(int AIndex);
     void ItemProgress(int AIndex, double AFraction);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -23,6 +24,12 @@ TUserDialogs::TQuestionAnswer &QuestionAnswer()
 TUserDialogs::TBeepAnswer &BeepAnswer()
 {
     static TUserDialogs::TBeepAnswer answer;
+    return answer;
+}
+
+TUserDialogs::TTextAnswer &TextAnswer()
+{
+    static TUserDialogs::TTextAnswer answer;
     return answer;
 }
 
@@ -101,6 +108,17 @@ bool TUserDialogs::AskYesNo(const QString &AText, const QString &ACaption)
     return box.exec() == QMessageBox::Yes;
 }
 
+bool TUserDialogs::AskText(QWidget *AOwner, const QString &ACaption, const QString &ALabel, QString &AText)
+{
+    if (TextAnswer())
+        return TextAnswer()(ALabel, AText);
+    bool accepted = false;
+    const QString text = QInputDialog::getText(AOwner, ACaption, ALabel, QLineEdit::Normal, AText, &accepted);
+    if (accepted)
+        AText = text;
+    return accepted;
+}
+
 void TUserDialogs::MessageBeep()
 {
     if (BeepAnswer())
@@ -154,6 +172,11 @@ void TUserDialogs::SetQuestionAnswer(TQuestionAnswer AAnswer)
 void TUserDialogs::SetBeepAnswer(TBeepAnswer AAnswer)
 {
     BeepAnswer() = std::move(AAnswer);
+}
+
+void TUserDialogs::SetTextAnswer(TTextAnswer AAnswer)
+{
+    TextAnswer() = std::move(AAnswer);
 }
 
 void TUserDialogs::SetFileAnswer(TFileAnswer AAnswer)

@@ -35,6 +35,8 @@ public:
     // Answers a question box: true for Yes, false for No.
     using TQuestionAnswer = std::function<bool(const QString &AText, const QString &ACaption)>;
     using TBeepAnswer = std::function<void()>;
+    // Answers a one-line text box: true for OK with AText set, false for Cancel.
+    using TTextAnswer = std::function<bool(const QString &ALabel, QString &AText)>;
     // Answers a file dialog (ASave tells which kind): true with ARequest.FileName
     // set to the chosen file, or false for Cancel.
     using TFileAnswer = std::function<bool(bool ASave, TFileRequest &ARequest)>;
@@ -48,6 +50,9 @@ public:
     static void ShowStandardError(const QString &AText);
     // A modal question box with Yes and No; true for Yes.
     static bool AskYesNo(const QString &AText, const QString &ACaption);
+    // A modal box asking for one line of text, AText its start and its answer;
+    // false when the user cancels.
+    static bool AskText(QWidget *AOwner, const QString &ACaption, const QString &ALabel, QString &AText);
     // The default beep, for a request that has nothing to act on.
     static void MessageBeep();
     // The open dialog for one existing file; false when the user cancels.
@@ -59,6 +64,7 @@ public:
     static void SetMessageAnswer(TMessageAnswer AAnswer);
     static void SetQuestionAnswer(TQuestionAnswer AAnswer);
     static void SetBeepAnswer(TBeepAnswer AAnswer);
+    static void SetTextAnswer(TTextAnswer AAnswer);
     static void SetFileAnswer(TFileAnswer AAnswer);
 
     // The name filters of a QFileDialog for a "Text|patterns|..." filter:

@@ -3,7 +3,10 @@
 
 #include "gui/AppForm.h"
 
+#include "effects/VoiceStore.h"
+#include "gui/EffectList.h"
 #include "gui/UserDialogs.h"
+#include "gui/VoicesForm.h"
 #include "identity/AppIdentity.h"
 #include "support/RecordedMessage.h"
 #include "support/ScopedEnv.h"
@@ -73,6 +76,14 @@ protected:
     QString Status() const { return CellText(FForm->findChild<QTreeView *>(QStringLiteral("ListView1")), 0, 1); }
     // Through the window, as the system delivers keys, so shortcuts take part.
     void PressF5() const { QTest::keyClick(FForm->windowHandle(), Qt::Key_F5); }
+
+    // The pitch heard over a second, after a second for a switch to be heard.
+    static double HeardHz()
+    {
+        const size_t from = Server().Recorded().size() + TPulseServer::Rate;
+        WaitUntil([&] { return Server().Recorded().size() > from + TPulseServer::Rate; }, 20000);
+        return SoundAnalysis::DominantFrequency(Server().Recorded(), from, from + TPulseServer::Rate);
+    }
 
     QTemporaryDir FData;
     std::unique_ptr<TAppForm> FForm;
@@ -194,4 +205,52 @@ TEST_F(AppFormPreviewTest, ASwitchThatCannotGoOnShowsPreviewAtOnce)
     EXPECT_EQ(preview->text(), QStringLiteral("Stop Preview"));
     PressF5();
     EXPECT_EQ(preview->text(), QStringLiteral("Preview"));
+}
+
+// The voices window's Preview plays the list's file through the voice as it is
+// being shaped: a move of the pitch slider is heard while it plays.
+TEST_F(AppFormPreviewTest, TheVoicesWindowPlaysTheVoiceAsItIsShaped)
+{
+    const QString tone = FData.filePath(QStringLiteral("tone.wav"));
+    ASSERT_TRUE(SoundInputs::Make(tone, 20)); // 440 Hz
+    AddFile(tone);
+    FForm->findChild<QAction *>(QStringLiteral("Voices1"))->trigger();
+    auto *voices = FForm->findChild<TVoicesForm *>();
+    ASSERT_NE(voices, nullptr);
+    auto *pitch = voices->findChild<QSlider *>(QStringLiteral("TrackBarPitch"));
+    pitch->setValue(12);
+    // Formants kept, a pure tone's level would follow its own spectrum's envelope, far down.
+    voices->findChild<QComboBox *>(QStringLiteral("ComboBoxFormant"))->setCurrentIndex(int(TFormant::Shift));
+    ASSERT_TRUE(Server().StartRecording());
+    auto *preview = voices->findChild<QPushButton *>(QStringLiteral("ButtonPreview"));
+    QTest::mouseClick(preview, Qt::LeftButton);
+    EXPECT_EQ(preview->text(), QStringLiteral("Stop Preview"));
+    ASSERT_TRUE(
+        WaitUntil([&] { return SoundAnalysis::FirstLoudSample(Server().Recorded(), 100).has_value(); }, 20000));
+    EXPECT_NEAR(HeardHz(), 880, 15);
+    pitch->setValue(-12);
+    EXPECT_NEAR(HeardHz(), 220, 15);
+    QTest::mouseClick(preview, Qt::LeftButton);
+    EXPECT_EQ(preview->text(), QStringLiteral("Preview"));
+    Server().StopRecording();
+    EXPECT_TRUE(FMessages.isEmpty());
+}
+
+// A saved voice chosen in the Filter list is what F5 plays.
+TEST_F(AppFormPreviewTest, F5PlaysTheSavedVoiceChosenInTheFilterList)
+{
+    TVoiceStore().Save(QStringLiteral("Up"), {{12, TFormant::Shift, TDenoise::Off, 0}, {}});
+    TEffectList::VoicesChanged();
+    const QString tone = FData.filePath(QStringLiteral("tone.wav"));
+    ASSERT_TRUE(SoundInputs::Make(tone, 20)); // 440 Hz
+    AddFile(tone);
+    FForm->findChild<QComboBox *>(QStringLiteral("ComboBox1"))->setCurrentText(QStringLiteral("Up"));
+    ASSERT_TRUE(Server().StartRecording());
+    PressF5();
+    ASSERT_TRUE(
+        WaitUntil([&] { return SoundAnalysis::FirstLoudSample(Server().Recorded(), 100).has_value(); }, 20000));
+    EXPECT_NEAR(HeardHz(), 880, 15);
+    PressF5();
+    Server().StopRecording();
+    EXPECT_TRUE(FMessages.isEmpty());
 }

@@ -72,7 +72,7 @@ protected:
     void Start(TSoundListModel::TRowId AId)
     {
         try {
-            FSession->StartRun(AId, TEffectChoice(QStringLiteral("Child")));
+            FSession->StartRun(AId, {{}, TEffectChoice(QStringLiteral("Child"))});
         } catch (const std::exception &) {
             ++FStartFailures;
         }

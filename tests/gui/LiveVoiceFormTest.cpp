@@ -1,9 +1,11 @@
 // The live voice window against the private sound server.
 
 #include "audio/VirtualMicrophone.h"
+#include "effects/VoiceStore.h"
 #include "gui/LiveVoiceForm.h"
 #include "gui/UserDialogs.h"
 #include "support/PulseServer.h"
+#include "support/ScopedEnv.h"
 #include "support/SoundAnalysis.h"
 #include "support/TestConfigFolder.h"
 #include "support/WaitFor.h"
@@ -20,6 +22,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -73,6 +76,21 @@ protected:
         for (size_t i = 0; i < tone.size(); ++i)
             tone[i] = int16_t(12000 * std::sin(2 * std::numbers::pi * 300 * double(i) / TPulseServer::Rate));
         return tone;
+    }
+
+    // Feeds ATone to the microphone again and again until a second has passed
+    // to settle and ASeconds more are recorded; where those begin in the recording.
+    size_t HearTone(const std::vector<int16_t> &ATone, int ASeconds)
+    {
+        const size_t from = FServer.Recorded().size() + TPulseServer::Rate;
+        WaitUntil(
+            [&] {
+                if (!FServer.MicrophoneBusy())
+                    FServer.FeedMicrophone(ATone);
+                return FServer.Recorded().size() > from + size_t(ASeconds) * TPulseServer::Rate;
+            },
+            15000);
+        return from;
     }
 
     TPulseServer FServer;
@@ -202,14 +220,7 @@ TEST_F(LiveVoiceFormTest, TheVolumeIsHeardAtOnce)
     const std::vector<int16_t> tone = Tone();
     // The loudness heard over 2 s of steady tone, after 1 s to settle.
     const auto heardLoudness = [&] {
-        const size_t from = FServer.Recorded().size() + TPulseServer::Rate;
-        WaitUntil(
-            [&] {
-                if (!FServer.MicrophoneBusy())
-                    FServer.FeedMicrophone(tone);
-                return FServer.Recorded().size() > from + 2 * TPulseServer::Rate;
-            },
-            15000);
+        const size_t from = HearTone(tone, 2);
         return SoundAnalysis::Rms(FServer.Recorded(), from, from + 2 * TPulseServer::Rate);
     };
     heardLoudness(); // the pitch shifter's start is quieter
@@ -366,4 +377,37 @@ TEST_F(LiveVoiceFormTest, TheInputListFollowsDevicesPluggedAndUnplugged)
     ASSERT_EQ(FServer.Pactl({QStringLiteral("unload-module"), QString::fromUtf8(module.trimmed())}), 0);
     EXPECT_TRUE(WaitUntil([&] { return inputs->findData(QStringLiteral("usb_mic")) < 0; }, 2000));
     EXPECT_EQ(inputs->count(), 1);
+}
+
+// Saved voices follow the live effects; one chosen is heard with its pitch, and
+// another chosen while live is heard at once, its stages with it.
+TEST_F(LiveVoiceFormTest, SavedVoicesAreOfferedAfterTheEffectsAndHeardLive)
+{
+    QTemporaryDir data;
+    const TScopedEnv dataHome("XDG_DATA_HOME", data.path().toUtf8());
+    const TVoiceStore store;
+    store.Save(QStringLiteral("Octave down"), {{-12, TFormant::Keep, TDenoise::Off, 0}, {}});
+    store.Save(QStringLiteral("Octave up"), {{12, TFormant::Keep, TDenoise::Off, 0}, {}});
+    TLiveVoiceForm form(nullptr);
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
+    form.show();
+    auto *effects = Child<QComboBox>(form, "ComboBoxEffect");
+    ASSERT_GE(effects->count(), 2);
+    EXPECT_EQ(effects->itemText(effects->count() - 2), QStringLiteral("Octave down"));
+    EXPECT_EQ(effects->itemText(effects->count() - 1), QStringLiteral("Octave up"));
+    effects->setCurrentText(QStringLiteral("Octave up"));
+    StartToTheMicrophone(form);
+    ASSERT_TRUE(form.IsLive()) << FMessages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(FServer.StartRecording(QLatin1String(TVirtualMicrophone::SourceName)));
+    const std::vector<int16_t> tone = Tone();
+    // The pitch heard over a second of steady tone, after a second to settle.
+    const auto heardHz = [&] {
+        const size_t from = HearTone(tone, 1);
+        return SoundAnalysis::DominantFrequency(FServer.Recorded(), from, from + TPulseServer::Rate);
+    };
+    EXPECT_NEAR(heardHz(), 600, 15);
+    effects->setCurrentText(QStringLiteral("Octave down"));
+    EXPECT_NEAR(heardHz(), 150, 15);
+    FServer.StopRecording();
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(QLatin1Char('\n')).toStdString();
 }

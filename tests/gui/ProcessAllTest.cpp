@@ -5,6 +5,8 @@
 #include "gui/AppForm.h"
 
 #include "effects/SoundFileHasSamples.h"
+#include "effects/VoiceStore.h"
+#include "gui/EffectList.h"
 #include "gui/MediaPlayer.h"
 #include "gui/ProcessAll.h"
 #include "gui/UserDialogs.h"
@@ -312,6 +314,26 @@ TEST_F(ProcessAllTest, EchoRepeatsAClickAfterItsDelays)
     ProcessAll(FOut.path());
     ASSERT_TRUE(WaitForBatchEnd());
     EXPECT_EQ(EffectEcho::Mismatch(FOut.filePath(QStringLiteral("click - Echo (Indoor).wav")), {40, 50, 70}), "");
+}
+
+// A saved voice chosen in the Filter list runs on every file, stages and
+// effect; the results are named after it, a '/' in its name made '-'.
+TEST_F(ProcessAllTest, ASavedVoiceIsTheOneThatRan)
+{
+    TVoiceStore().Save(QStringLiteral("Up/back"), {{12, TFormant::Keep, TDenoise::Off, 0}, TEffectChoice(QStringLiteral("Reverse"))});
+    TEffectList::VoicesChanged();
+    const QString input = FInputs.filePath(QStringLiteral("two tones.wav"));
+    ASSERT_TRUE(EffectPitch::MakeTwoTones(input));
+    FForm->OpenSoundFiles({input});
+    auto *effects = FForm->findChild<QComboBox *>(QStringLiteral("ComboBox1"));
+    effects->setCurrentText(QStringLiteral("Up/back"));
+    ASSERT_EQ(effects->currentText(), QStringLiteral("Up/back"));
+    ProcessAll(FOut.path());
+    ASSERT_TRUE(WaitForBatchEnd());
+    EXPECT_EQ(Statuses(), QStringList{"Complete"}) << FEndBoxes.join(QLatin1Char('\n')).toStdString();
+    const auto [first, second] = EffectPitch::HalvesHz(FOut.filePath(QStringLiteral("two tones - Up-back.wav")));
+    EXPECT_NEAR(first, 1760, EffectPitch::ToleranceHz);
+    EXPECT_NEAR(second, 880, EffectPitch::ToleranceHz);
 }
 
 TEST_F(ProcessAllTest, ClosingTheWindowMidwayKeepsWhatWasSavedAndLeavesNothingHalfDone)
