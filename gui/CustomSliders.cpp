@@ -3,7 +3,6 @@
 #include "effects/EffectPresets.h"
 
 #include <QAbstractButton>
-#include <QComboBox>
 #include <QLabel>
 #include <QSlider>
 
@@ -40,9 +39,4 @@ void TCustomSliders::ShowFactors()
 {
     FRateFactor->setText(FactorText(RateFactorAt(FRate->value())));
     FTempoFactor->setText(FactorText(TempoFactorAt(FTempo->value())));
-}
-
-TEffectChoice ChosenEffect(const QComboBox *AEffects, const QSlider *ARate, const QSlider *ATempo)
-{
-    return TEffectChoice(AEffects->currentText(), ARate->value(), ATempo->value());
 }

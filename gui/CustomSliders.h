@@ -1,12 +1,10 @@
 #pragma once
 
-#include "effects/EffectChoice.h"
 
 #include <QObject>
 #include <QString>
 
 class QAbstractButton;
-class QComboBox;
 class QLabel;
 class QSlider;
 
@@ -34,7 +32,3 @@ private:
     QLabel *FTempoFactor;
 };
 
-// The effect the list AEffects shows chosen, with the positions of the sliders
-// ARate and ATempo. The lists hold the effects' names only, so this does not
-// raise.
-TEffectChoice ChosenEffect(const QComboBox *AEffects, const QSlider *ARate, const QSlider *ATempo);
