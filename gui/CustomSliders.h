@@ -1,6 +1,5 @@
 #pragma once
 
-
 #include <QObject>
 #include <QString>
 
@@ -31,4 +30,3 @@ private:
     QSlider *FTempo;
     QLabel *FTempoFactor;
 };
-
