@@ -60,7 +60,8 @@ public:
     void SetSoundsToSpeakers(bool AHeard) { FSoundsToSpeakers = AHeard; }
 
     // The sounds mixed into the output after the effect, block by block, the
-    // voice going on under them; stopped with the chain.
+    // voice going on under them; stopped with the chain. One played while the
+    // chain is stopped waits for the next Start.
     TSoundMixer &Sounds() { return FSounds; }
 
     // The highest sample magnitude (0 to 1) since the last call.

@@ -24,6 +24,9 @@ if (($# == 0)); then
   # The effect runs and the batch with its saving thread, on the runner.
   cmake --build build-tsan --target test_effect_threads
   QT_QPA_PLATFORM=offscreen build-tsan/tests/effects/test_effect_threads
+  # The sound mixer, played into from one thread while another mixes.
+  cmake --build build-tsan --target test_sound_mixer
+  build-tsan/tests/audio/test_sound_mixer
   bash scripts/fuzz.sh 20
   bash scripts/test-asan.sh
 fi

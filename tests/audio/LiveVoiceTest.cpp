@@ -457,15 +457,6 @@ struct TSpeakersCase
     *AOut << ACase.Name;
 }
 
-// The strongest amplitude at AHz over the 100 ms windows of ASamples.
-double LoudestAt(const std::vector<int16_t> &ASamples, double AHz)
-{
-    double loudest = 0;
-    for (size_t at = 0; at + Rate / 10 <= ASamples.size(); at += Rate / 10)
-        loudest = std::max(loudest, SoundAnalysis::AmplitudeAt(ASamples, AHz, at, at + Rate / 10));
-    return loudest;
-}
-
 } // namespace
 
 class LiveVoiceSpeakers : public LiveVoice, public ::testing::WithParamInterface<TSpeakersCase>
@@ -493,13 +484,13 @@ TEST_P(LiveVoiceSpeakers, HearWhatTheSettingsAskFor)
     session.Close();
 
     if (GetParam().VoiceHeard)
-        EXPECT_GT(LoudestAt(heard, 450), 1000);
+        EXPECT_GT(SoundAnalysis::LoudestAt(heard, 450), 1000);
     else
-        EXPECT_LT(LoudestAt(heard, 450), 200);
+        EXPECT_LT(SoundAnalysis::LoudestAt(heard, 450), 200);
     if (GetParam().SoundHeard)
-        EXPECT_NEAR(LoudestAt(heard, 1000), SoundAmplitude, SoundAmplitude / 8);
+        EXPECT_NEAR(SoundAnalysis::LoudestAt(heard, 1000), SoundAmplitude, SoundAmplitude / 8);
     else
-        EXPECT_LT(LoudestAt(heard, 1000), 200);
+        EXPECT_LT(SoundAnalysis::LoudestAt(heard, 1000), 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LiveVoiceSpeakers,

@@ -41,20 +41,23 @@ TEST_F(SoundboardPlayer, PlaysOverlappingSoundsToTheSpeakersAndClosesWhenIdle)
 {
     TSoundboardPlayer player;
     ASSERT_TRUE(FServer.StartRecording());
-    player.Play(ToneClip(1000, 1.0, 8000), 100);
+    // The first sound outlasts the wait for the second even on a busy machine.
+    player.Play(ToneClip(1000, 2.0, 8000), 100);
     QTest::qWait(300);
     player.Play(ToneClip(1500, 0.5, 8000), 50);
     EXPECT_TRUE(player.Busy());
     ASSERT_TRUE(WaitUntil([&] { return !player.Busy(); }, 5000));
     QTest::qWait(300);
     const std::vector<int16_t> heard = FServer.StopRecording();
-    const auto start = SoundAnalysis::FirstLoudSample(heard);
-    ASSERT_TRUE(start.has_value()) << "the speakers heard nothing";
-    // Both sounds in the middle of the second one, the first alone before it.
-    const size_t both = *start + Rate * 55 / 100;
-    EXPECT_NEAR(SoundAnalysis::AmplitudeAt(heard, 1000, *start + Rate / 20, *start + Rate / 4), 8000, 800);
-    EXPECT_NEAR(SoundAnalysis::AmplitudeAt(heard, 1000, both - Rate / 10, both + Rate / 10), 8000, 800);
-    EXPECT_NEAR(SoundAnalysis::AmplitudeAt(heard, 1500, both - Rate / 10, both + Rate / 10), 4000, 400);
+    EXPECT_NEAR(SoundAnalysis::LoudestAt(heard, 1000), 8000, 800);
+    EXPECT_NEAR(SoundAnalysis::LoudestAt(heard, 1500), 4000, 400);
+    // Some 100 ms hold both at their full levels: the second did not cut the first short.
+    bool together = false;
+    for (size_t at = 0; at + Rate / 10 <= heard.size(); at += Rate / 10)
+        together = together
+                   || (SoundAnalysis::AmplitudeAt(heard, 1000, at, at + Rate / 10) > 7000
+                       && SoundAnalysis::AmplitudeAt(heard, 1500, at, at + Rate / 10) > 3500);
+    EXPECT_TRUE(together);
 
     EXPECT_TRUE(player.Open());
     EXPECT_EQ(Streams(), 1);

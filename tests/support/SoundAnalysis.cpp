@@ -229,6 +229,15 @@ double AmplitudeAt(const std::vector<int16_t> &ASamples, double AHz, size_t ABeg
     return std::sqrt(2 * ToneShare(ASamples, AHz, ABegin, AEnd)) * Rms(ASamples, ABegin, AEnd);
 }
 
+double LoudestAt(const std::vector<int16_t> &ASamples, double AHz)
+{
+    constexpr size_t Window = Rate / 10;
+    double loudest = 0;
+    for (size_t at = 0; at + Window <= ASamples.size(); at += Window)
+        loudest = std::max(loudest, AmplitudeAt(ASamples, AHz, at, at + Window));
+    return loudest;
+}
+
 std::vector<int16_t> Sine(double AHz, double ASeconds, int AAmplitude, int AChannels)
 {
     std::vector<int16_t> samples(size_t(ASeconds * Rate) * size_t(AChannels));

@@ -59,6 +59,9 @@ double ToneShare(const std::vector<int16_t> &ASamples, double AHz, size_t ABegin
 // The amplitude of the sine at AHz within [ABegin, AEnd).
 double AmplitudeAt(const std::vector<int16_t> &ASamples, double AHz, size_t ABegin = 0, size_t AEnd = SIZE_MAX);
 
+// The strongest amplitude at AHz over the 100 ms windows of ASamples.
+double LoudestAt(const std::vector<int16_t> &ASamples, double AHz);
+
 // ASeconds of a sine of AHz and AAmplitude at Rate, the same on each of AChannels, interleaved.
 std::vector<int16_t> Sine(double AHz, double ASeconds, int AAmplitude, int AChannels = 1);
 
