@@ -121,6 +121,7 @@ qint64 TPreviewPlayer::PositionMs() const
 bool TPreviewPlayer::StartStream(qint64 AInputMs)
 {
     FStreamStartMs = AInputMs;
+    FGivenBytes = 0;
     FLastHeard = -1;
     FRefilling = true;
     if (int error = FSource.Start(PreviewArguments(FInput, FVoice, AInputMs, Format))) {
@@ -160,7 +161,8 @@ qint64 TPreviewPlayer::Pull(char *AData, qint64 ABytes, bool ARanDry)
         FRefilling = true;
     }
     if (FRefilling) {
-        const qint64 wanted = Format.BytesForMs(FSoundStarted ? RefillMs : StartMs);
+        // A new output (a start or another effect) starts soon; one that ran dry waits longer.
+        const qint64 wanted = Format.BytesForMs(FGivenBytes > 0 ? RefillMs : StartMs);
         if (FSource.Available() < wanted && !ended)
             return 0;
         FRefilling = false;
@@ -168,6 +170,7 @@ qint64 TPreviewPlayer::Pull(char *AData, qint64 ABytes, bool ARanDry)
     const qint64 given = FSource.Read(AData, ABytes, Format.BytesPerFrame());
     if (given == 0 && ended)
         return TPulsePlaybackStream::EndOfSound;
+    FGivenBytes += given;
     if (given > 0 && !FSoundStarted.exchange(true)) {
         const quint64 run = FRun;
         QMetaObject::invokeMethod(

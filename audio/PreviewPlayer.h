@@ -73,6 +73,7 @@ private:
     QString FInput;
     TVoice FVoice;
     qint64 FStreamStartMs = 0; // input position the current stream began at
+    qint64 FGivenBytes = 0;    // given to the current output; the server's thread's once it is open
     bool FPlaying = false;
     // Set on the sound server's thread, read here.
     std::atomic<bool> FRefilling = true; // waiting until enough is buffered to (re)start

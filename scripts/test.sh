@@ -21,6 +21,13 @@ if (($# == 0)); then
   cmake --build build-tsan --target test_process_runner test_output_flood process_helper
   QT_QPA_PLATFORM=offscreen build-tsan/tests/process/test_process_runner --gtest_filter='*ProcessRunnerFaults*'
   QT_QPA_PLATFORM=offscreen build-tsan/tests/process/test_output_flood
+  # The hand-over of sound between a producer's thread and the sound server's,
+  # which takes it in its write callback: the buffer and ffmpeg's read-ahead.
+  # (libpulse's own lock is invisible to ThreadSanitizer, so the callbacks
+  # themselves are left out: against a real server it reports our locked
+  # accesses, and even the test server's, as races.)
+  cmake --build build-tsan --target test_pcm_hand_over
+  build-tsan/tests/audio/test_pcm_hand_over
   # The effect runs and the batch with its saving thread, on the runner.
   cmake --build build-tsan --target test_effect_threads
   QT_QPA_PLATFORM=offscreen build-tsan/tests/effects/test_effect_threads
