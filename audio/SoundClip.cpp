@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -64,11 +65,10 @@ std::shared_ptr<const TSoundClip> TSoundClip::Load(const QString &APath, const T
     std::vector<int16_t> samples;
     qint64 bytes = 0;
     while (bytes < limitBytes) {
-        const QByteArray taken = source.Take(limitBytes - bytes);
-        if (!taken.isEmpty()) {
-            samples.resize(size_t(bytes + taken.size() + 1) / sizeof(int16_t));
-            std::memcpy(reinterpret_cast<char *>(samples.data()) + bytes, taken.constData(), size_t(taken.size()));
-            bytes += taken.size();
+        const qint64 ready = std::min(source.Available(), limitBytes - bytes);
+        if (ready > 0) {
+            samples.resize(size_t(bytes + ready + 1) / sizeof(int16_t));
+            bytes += source.Read(reinterpret_cast<char *>(samples.data()) + bytes, ready, 1);
         } else if (source.Ended() && source.Available() == 0) {
             break;
         } else {

@@ -3,12 +3,15 @@
 #include "audio/PulsePlaybackStream.h"
 #include "audio/SoundClip.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr TPcmFormat Format{};
 // What the server holds: a sound is heard at most this much after its Play.
 constexpr qint64 QueueMs = 40;
-constexpr int FeedIntervalMs = 10;
+// How often the stream is looked at for a failure or for having been idle long enough.
+constexpr int WatchIntervalMs = 100;
 
 } // namespace
 
@@ -16,9 +19,8 @@ TSoundboardPlayer::TSoundboardPlayer(QObject *AParent)
     : QObject(AParent)
     , FMixer(Format)
 {
-    FFeedTimer.setTimerType(Qt::PreciseTimer);
-    FFeedTimer.setInterval(FeedIntervalMs);
-    connect(&FFeedTimer, &QTimer::timeout, this, &TSoundboardPlayer::Feed);
+    FWatchTimer.setInterval(WatchIntervalMs);
+    connect(&FWatchTimer, &QTimer::timeout, this, &TSoundboardPlayer::Watch);
 }
 
 TSoundboardPlayer::~TSoundboardPlayer()
@@ -29,15 +31,15 @@ TSoundboardPlayer::~TSoundboardPlayer()
 void TSoundboardPlayer::Play(std::shared_ptr<const TSoundClip> AClip, int AVolumePercent)
 {
     if (!FOutput) {
-        const qint64 queue = Format.BytesForMs(QueueMs);
-        // Starts at the first write: the sound follows at once, whatever the queue holds.
-        FOutput =
-            std::make_unique<TPulsePlaybackStream>(Format, queue, Format.BytesPerFrame(), QString(), "Soundboard");
-        FFeedTimer.start();
+        // Starts with the first frame: the sound follows at once, whatever the queue holds.
+        const TPulsePlaybackStream::TQueue queue{Format.BytesForMs(QueueMs), Format.BytesPerFrame()};
+        FOutput = std::make_unique<TPulsePlaybackStream>(
+            Format, queue, [this](char *AData, qint64 ABytes, bool) { return Mix(AData, ABytes); }, QString(),
+            "Soundboard");
+        FWatchTimer.start();
     }
     FMixer.Play(std::move(AClip), AVolumePercent);
     FSinceSound.start();
-    Feed();
 }
 
 void TSoundboardPlayer::StopAll()
@@ -47,13 +49,14 @@ void TSoundboardPlayer::StopAll()
 
 void TSoundboardPlayer::Close()
 {
-    FFeedTimer.stop();
+    FWatchTimer.stop();
     FOutput.reset();
     FMixer.StopAll();
 }
 
-// Keeps the server's queue full, with silence between the sounds.
-void TSoundboardPlayer::Feed()
+// The server's thread takes the sounds, with silence between them, as it
+// needs them; this only looks after the stream.
+void TSoundboardPlayer::Watch()
 {
     const QString failure = FOutput->Failure();
     if (!failure.isEmpty()) {
@@ -65,12 +68,13 @@ void TSoundboardPlayer::Feed()
         FSinceSound.start();
     else if (FSinceSound.elapsed() >= IdleCloseMs) {
         Close();
-        return;
-    }
-    const int frames = int(FOutput->WritableBytes() / Format.BytesPerFrame());
-    if (frames <= 0)
-        return;
-    FBlock.assign(size_t(frames) * Format.Channels, 0);
-    FMixer.MixInto(FBlock.data(), frames);
-    FOutput->Write(reinterpret_cast<const char *>(FBlock.data()), qint64(FBlock.size() * sizeof(int16_t)));
+}
+
+// On the server's thread: the playing sounds over silence.
+qint64 TSoundboardPlayer::Mix(char *AData, qint64 ABytes)
+{
+    const qint64 frames = ABytes / Format.BytesPerFrame();
+    std::memset(AData, 0, size_t(frames * Format.BytesPerFrame()));
+    FMixer.MixInto(reinterpret_cast<int16_t *>(AData), int(frames));
+    return frames * Format.BytesPerFrame();
 }

@@ -8,14 +8,13 @@
 #include <QTimer>
 
 #include <memory>
-#include <vector>
 
 class TPulsePlaybackStream;
 class TSoundClip;
 
 // Plays sounds to the speakers (the sound server's default output) while live
-// voice is not running: a stream of its own, fed from a mixer on this object's
-// thread, opened at the first Play and closed once nothing has played for a
+// voice is not running: a stream of its own, which the server's thread fills
+// from a mixer as it needs sound, opened at the first Play and closed once nothing has played for a
 // few seconds, so that an idle soundboard holds no stream.
 class TSoundboardPlayer : public QObject
 {
@@ -43,10 +42,10 @@ signals:
 private:
     TSoundMixer FMixer;
     std::unique_ptr<TPulsePlaybackStream> FOutput;
-    QTimer FFeedTimer;
+    QTimer FWatchTimer;
     QElapsedTimer FSinceSound;
-    std::vector<int16_t> FBlock;
 
-    void Feed();
+    void Watch();
+    qint64 Mix(char *AData, qint64 ABytes);
     void Close();
 };
