@@ -66,7 +66,7 @@ void TSoundboardPlayer::Watch()
     }
     if (FMixer.Busy())
         FSinceSound.start();
-    else if (FSinceSound.elapsed() >= IdleCloseMs) {
+    else if (FSinceSound.elapsed() >= IdleCloseMs)
         Close();
 }
 
