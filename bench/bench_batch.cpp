@@ -71,7 +71,7 @@ double WindowBatch(const QStringList &AInputs, const QString &AOut, const QStrin
     });
     QElapsedTimer timer;
     timer.start();
-    batch.Start(TEffectChoice(QStringLiteral("Robot")), AWorkFileBase);
+    batch.Start({{}, TEffectChoice(QStringLiteral("Robot"))}, QStringLiteral("Robot"), AWorkFileBase);
     while (!ended)
         QTest::qWait(5);
     return double(timer.elapsed());

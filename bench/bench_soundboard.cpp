@@ -151,7 +151,7 @@ int main(int argc, char *argv[])
     }
     TLiveSession session;
     TLiveSettings settings;
-    settings.Effect = option("--effect", QStringLiteral("Robot"));
+    settings.Voice.Effect = TEffectChoice(option("--effect", QStringLiteral("Robot")));
     settings.ToMicrophone = true;
     try {
         session.Start(settings);
@@ -159,7 +159,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "live voice did not start: %s\n", error.what());
         return 1;
     }
-    std::printf("live %s to \"Tonara Microphone\"\n", qPrintable(settings.Effect));
+    std::printf("live %s to \"Tonara Microphone\"\n", qPrintable(settings.Voice.Effect.Item()));
     StartDelays(server, session, option("--plays", QStringLiteral("30")).toInt());
     const double seconds = option("--seconds", QStringLiteral("60")).toDouble();
     DropoutPass(server, session, seconds, false);

@@ -179,7 +179,7 @@ void TVoicesForm::ControlsChanged()
                             static_cast<QWidget *>(FUi->TrackBarTempo), static_cast<QWidget *>(FUi->LabelTempoFactor),
                             static_cast<QWidget *>(FUi->ButtonReset)})
         widget->setVisible(custom);
-    FPreview.SwitchEffect(TPreviewEffect(Voice()));
+    FPreview.SwitchEffect(Voice());
 }
 
 void TVoicesForm::ShowPreviewState()
@@ -200,7 +200,7 @@ void TVoicesForm::ButtonPreviewClick()
                                   QStringLiteral("Warning"), TUserDialogs::IconWarning);
         return;
     }
-    FPreview.Start(input, TPreviewEffect(Voice()));
+    FPreview.Start(input, Voice());
     ShowPreviewState();
 }
 

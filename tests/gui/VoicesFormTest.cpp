@@ -264,7 +264,7 @@ TEST_F(VoicesFormTest, AMalformedImportNamesItsLineAndKeepsTheList)
 TEST_F(VoicesFormTest, AnExportedVoiceImportsAsTheSameVoice)
 {
     TVoicesForm *form = OpenVoices();
-    const TVoice shaped{{-4, TFormant::Shift, TDenoise::Strong, 3}, QStringLiteral("Custom"), 12, 4};
+    const TVoice shaped{{-4, TFormant::Shift, TDenoise::Strong, 3}, TEffectChoice(QStringLiteral("Custom"), 12, 4)};
     form->ShowVoice(shaped);
     ASSERT_EQ(form->Voice(), shaped);
     const QString exported = FFolder.filePath(QStringLiteral("deep.voice"));
