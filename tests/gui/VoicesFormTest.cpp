@@ -13,6 +13,7 @@
 #include "process/ProcessRunner.h"
 #include "support/CaseName.h"
 #include "support/EffectPitch.h"
+#include "support/ListRows.h"
 #include "support/RecordedMessage.h"
 #include "support/TestConfigFolder.h"
 #include "support/VersionFixture.h"
@@ -26,7 +27,6 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include "support/QtPrinters.h"
@@ -177,15 +177,15 @@ TEST_P(SavedVoiceInTheFilterList, PlaysWithItsPitchAndEffect)
     FForm->OpenSoundFiles({input});
     Filter()->setCurrentText(QStringLiteral("My voice"));
     QTest::mouseClick(Child<QPushButton>(FForm.get(), "ButtonPlay"), Qt::LeftButton);
-    auto *list = Child<QTreeWidget>(FForm.get(), "ListView1");
+    auto *list = Child<QAbstractItemView>(FForm.get(), "ListView1");
     ASSERT_TRUE(WaitUntil(
         [&] {
             return !Child<TProcessRunner>(FForm.get(), "ProcessRunner1")->IsRunning()
-                   && list->topLevelItem(0)->text(1) != QStringLiteral("Processing...");
+                   && CellText(list, 0, 1) != QStringLiteral("Processing...");
         },
         60000));
-    ASSERT_EQ(list->topLevelItem(0)->text(1), QStringLiteral("Complete"))
-        << list->topLevelItem(0)->toolTip(1).toStdString();
+    ASSERT_EQ(CellText(list, 0, 1), QStringLiteral("Complete"))
+        << CellText(list, 0, 1, Qt::ToolTipRole).toStdString();
     const auto [first, second] = EffectPitch::HalvesHz(WorkFile());
     EXPECT_NEAR(first, GetParam().FirstHz, EffectPitch::ToleranceHz);
     EXPECT_NEAR(second, GetParam().SecondHz, EffectPitch::ToleranceHz);
@@ -342,7 +342,7 @@ TEST_F(VoicesFormTest, PlayWithASavedVoiceSpoiltSinceRunsNothingAndSaysWhy)
     EXPECT_TRUE(FMessages[0].Text.contains(QStringLiteral("line 2"))) << FMessages[0].Text.toStdString();
     EXPECT_EQ(play->text(), QStringLiteral("Play"));
     EXPECT_FALSE(Child<TProcessRunner>(FForm.get(), "ProcessRunner1")->IsRunning());
-    EXPECT_EQ(Child<QTreeWidget>(FForm.get(), "ListView1")->topLevelItem(0)->text(1), QString());
+    EXPECT_EQ(CellText(Child<QAbstractItemView>(FForm.get(), "ListView1"), 0, 1), QString());
 }
 
 } // namespace
