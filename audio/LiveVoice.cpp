@@ -3,6 +3,7 @@
 #include "audio/LiveFilterGraph.h"
 #include "audio/PulsePlaybackStream.h"
 #include "audio/PulseRecordStream.h"
+#include "audio/QueueTrim.h"
 #include "audio/SoundServerError.h"
 
 #include <algorithm>
@@ -15,14 +16,13 @@ constexpr int Channels = TLiveFilterGraph::Channels;
 constexpr int FrameBytes = Channels * int(sizeof(int16_t));
 // A block over which the old effect fades out and the new one in: no click.
 constexpr int FadeFrames = TLiveVoice::BlockFrames;
-// Playback that has piled up beyond its buffer by this much is dropped: an
-// effect that lengthens the sound, even slightly, would otherwise let the
-// delay grow without end.
-constexpr int DropAboveMs = TLiveVoice::PlaybackBufferMs + 40;
+// What waits for an output beyond the server's own buffer is shed at once
+// above this; below it, once it stays there (TQueueTrim).
+constexpr int QueueMostMs = 40;
 
 constexpr TPcmFormat Format = {TLiveFilterGraph::SampleRate, Channels};
 // Room between the chain and the server's thread: more than is ever kept
-// before the dropping above begins.
+// before the shedding above begins.
 constexpr int HandOverMs = 500;
 // The sounds are decoded to the format the mixer is made with.
 static_assert(Format.SampleRate == TPcmFormat{}.SampleRate && Format.Channels == TPcmFormat{}.Channels);
@@ -93,6 +93,8 @@ void TLiveVoice::Start(const QString &ASource, const QString &ASink, const QStri
         CloseStreams();
         throw;
     }
+    FPlaybackTrim = std::make_unique<TQueueTrim>(Channels, Format.BytesForMs(QueueMostMs));
+    FSpeakersTrim = std::make_unique<TQueueTrim>(Channels, Format.BytesForMs(QueueMostMs));
     FStopping = false;
     FBlocks = 0;
     FThread = std::thread([this] { Run(); });
@@ -215,7 +217,7 @@ void TLiveVoice::Carry()
         TSoundMixer::AddClipped(output.data(), sounds.data(), output.size());
         RaiseTo(FOutputPeak, PeakOf(output.data(), output.size()));
         UpdateLatency(pushed - pulled);
-        Play(*FPlayback, FPlaybackQueue, output);
+        Play(FPlaybackQueue, *FPlaybackTrim, output);
         if (FSpeakers)
             PlayToSpeakers(output, sounds);
         CheckOutput();
@@ -223,13 +225,12 @@ void TLiveVoice::Carry()
     }
 }
 
-void TLiveVoice::Play(TPulsePlaybackStream &AStream, TByteRing &AQueue, const std::vector<int16_t> &ASamples)
+// The server holds no more than its buffer of a stream; what waits beyond
+// that is in AQueue, and only AQueue can grow.
+void TLiveVoice::Play(TByteRing &AQueue, TQueueTrim &ATrim, const std::vector<int16_t> &ASamples)
 {
-    if (ASamples.empty())
-        return;
-    const quint64 queuedMs = AStream.LatencyUs() / 1000 + quint64(Format.MsForBytes(AQueue.Size()));
-    if (queuedMs < quint64(DropAboveMs))
-        AQueue.Write(reinterpret_cast<const char *>(ASamples.data()), qint64(ASamples.size() * sizeof(int16_t)));
+    const std::vector<int16_t> &samples = ATrim.Next(ASamples, AQueue.Size());
+    AQueue.Write(reinterpret_cast<const char *>(samples.data()), qint64(samples.size() * sizeof(int16_t)));
 }
 
 // What is heard follows the server's default output wherever it goes: the
@@ -238,9 +239,9 @@ void TLiveVoice::Play(TPulsePlaybackStream &AStream, TByteRing &AQueue, const st
 void TLiveVoice::PlayToSpeakers(const std::vector<int16_t> &AOutput, const std::vector<int16_t> &ASounds)
 {
     if (FAlsoToSpeakers)
-        Play(*FSpeakers, FSpeakersQueue, AOutput);
+        Play(FSpeakersQueue, *FSpeakersTrim, AOutput);
     else if (FSoundsToSpeakers)
-        Play(*FSpeakers, FSpeakersQueue, ASounds);
+        Play(FSpeakersQueue, *FSpeakersTrim, ASounds);
 }
 
 QString TLiveVoice::OutputGoneMessage(const QString &ALabel)

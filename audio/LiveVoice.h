@@ -13,6 +13,7 @@
 class TLiveFilterGraph;
 class TPulsePlaybackStream;
 class TPulseRecordStream;
+class TQueueTrim;
 
 // The live chain: a recording stream from a source of the sound server, one
 // effect's filter graph in-process, a playback stream into a sink, run block
@@ -85,6 +86,8 @@ private:
     std::unique_ptr<TPulsePlaybackStream> FSpeakers; // the same again, to hear oneself
     TByteRing FPlaybackQueue; // what the chain gave and FPlayback has not taken yet
     TByteRing FSpeakersQueue; // the same for FSpeakers
+    std::unique_ptr<TQueueTrim> FPlaybackTrim; // keeps FPlaybackQueue from holding a backlog
+    std::unique_ptr<TQueueTrim> FSpeakersTrim;
     bool FAlsoToSpeakers = false;
     std::atomic<bool> FSoundsToSpeakers = false;
     TSoundMixer FSounds;
@@ -106,7 +109,7 @@ private:
     void Carry();
     void CheckOutput();
     std::unique_ptr<TPulsePlaybackStream> OpenOutput(TByteRing &AQueue, const QString &ASink, const char *AName);
-    void Play(TPulsePlaybackStream &AStream, TByteRing &AQueue, const std::vector<int16_t> &ASamples);
+    void Play(TByteRing &AQueue, TQueueTrim &ATrim, const std::vector<int16_t> &ASamples);
     void PlayToSpeakers(const std::vector<int16_t> &AOutput, const std::vector<int16_t> &ASounds);
     std::unique_ptr<TLiveFilterGraph> TakeNextGraph();
     void UpdateLatency(long long AGraphFrames);

@@ -1,0 +1,88 @@
+#include "audio/QueueTrim.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+namespace {
+
+constexpr int Frames = 256;
+constexpr qint64 BlockBytes = Frames * 2 * qint64(sizeof(int16_t));
+constexpr double Rate = 44100;
+constexpr double Hz = 440; // a block is not a whole number of its periods: a cut block would jump
+
+// A queue that an output empties a block at a time, fed through a trim
+// with a sine that goes on from block to block; keeps what was queued.
+struct TQueueRun
+{
+    TQueueTrim Trim{2, 40 * 44100 / 1000 * 4};
+    qint64 Queued;
+    long long Frame = 0;
+    std::vector<int16_t> Heard;
+
+    explicit TQueueRun(qint64 AQueued) : Queued(AQueued) {}
+
+    void Blocks(int ACount)
+    {
+        for (int b = 0; b < ACount; ++b) {
+            std::vector<int16_t> block;
+            for (int i = 0; i < Frames; ++i, ++Frame) {
+                const auto sample = int16_t(std::lround(10000 * std::sin(2 * std::numbers::pi * Hz * Frame / Rate)));
+                block.insert(block.end(), {sample, sample});
+            }
+            const std::vector<int16_t> &queued = Trim.Next(block, Queued);
+            Heard.insert(Heard.end(), queued.begin(), queued.end());
+            Queued = std::max<qint64>(0, Queued + qint64(queued.size() * sizeof(int16_t)) - BlockBytes);
+        }
+    }
+
+    // The largest step between two samples heard in a row.
+    int LargestStep() const
+    {
+        int largest = 0;
+        for (size_t i = 2; i < Heard.size(); i += 2)
+            largest = std::max(largest, std::abs(Heard[i] - Heard[i - 2]));
+        return largest;
+    }
+};
+
+// What a 440 Hz sine of that amplitude moves by at most between two samples, with room for rounding.
+const int SineStep = int(10000 * 2 * std::numbers::pi * Hz / Rate) + 2;
+// A crossfade over a block adds at most the fade's own step between two
+// sines of that amplitude; a cut moves by up to twice the amplitude.
+const int FadeStep = SineStep + 2 * 10000 / Frames;
+
+TEST(QueueTrim, AQueueAtItsNeedPassesEverySampleUntouched)
+{
+    TQueueRun run(BlockBytes / 2);
+    run.Blocks(10 * TQueueTrim::WindowBlocks);
+    EXPECT_EQ(run.Trim.Shed(), 0);
+    EXPECT_EQ(run.Heard.size(), size_t(10 * TQueueTrim::WindowBlocks * Frames * 2));
+    EXPECT_LE(run.LargestStep(), SineStep);
+}
+
+// A backlog of three and a half blocks that stays is shed down to the half
+// block, once, and smoothly; a single block shed plainly would jump.
+TEST(QueueTrim, ABacklogThatStaysIsShedOnceWithoutAClick)
+{
+    TQueueRun run(BlockBytes * 7 / 2);
+    run.Blocks(TQueueTrim::WindowBlocks - 1);
+    EXPECT_EQ(run.Trim.Shed(), 0) << "shed before the queue was seen long enough";
+    run.Blocks(10 * TQueueTrim::WindowBlocks);
+    EXPECT_EQ(run.Trim.Shed(), 3);
+    EXPECT_LT(run.Queued, BlockBytes);
+    EXPECT_LE(run.LargestStep(), FadeStep);
+}
+
+// A burst far above what the output needs goes at once, a block at a time.
+TEST(QueueTrim, AQueueAboveItsMostShedsAtOnce)
+{
+    TQueueRun run(40 * 44100 / 1000 * 4 + 4 * BlockBytes);
+    run.Blocks(10);
+    EXPECT_GE(run.Trim.Shed(), 4);
+    EXPECT_LE(run.LargestStep(), FadeStep);
+}
+
+} // namespace
