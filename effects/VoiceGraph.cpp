@@ -30,6 +30,10 @@ QString PitchGraph(int ASemitones, TFormant AFormant, TVoiceUse AUse)
                           + (AUse == TVoiceUse::Live ? QStringLiteral(":window=short") : QString())
                           + QStringLiteral(":formant=")
                           + (AFormant == TFormant::Keep ? QStringLiteral("preserved") : QStringLiteral("shifted"));
+    // Live, the input has no end to keep, and the cut below holds the sound
+    // back by about 14 ms more.
+    if (AUse == TVoiceUse::Live)
+        return shift;
     // rubberband drops the samples still inside it at the end (up to 70 ms
     // going up an octave). The input is padded with silence and the result cut
     // to the input's length by mixing it with a muted copy of the input, which

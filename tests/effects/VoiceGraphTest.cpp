@@ -124,11 +124,13 @@ TEST_F(VoiceToolCommand, StagesKeepTheEffectsOptionAndQuoteTheGraph)
     EXPECT_EQ(VoiceFilterArguments(alone).constFirst(), QStringLiteral("-af"));
 }
 
-TEST(VoiceGraph, LiveThePitchShiftWorksOnShortWindows)
+// Live there is no end to pad and cut to: the shift alone, on short windows.
+TEST(VoiceGraph, LiveThePitchShiftWorksOnShortWindowsUncut)
 {
     const TVoice voice = Stages(12, TFormant::Keep, TDenoise::Light, 2, "Robot");
     EXPECT_EQ(VoiceGraph(voice, TVoiceUse::Live),
-              QString(VoiceGraph(voice)).replace(QStringLiteral("pitch=2:"), QStringLiteral("pitch=2:window=short:")));
+              QStringLiteral("afftdn=nr=12:nf=-30,rubberband=pitch=2:window=short:formant=preserved,")
+                  + TEffectChoice(QStringLiteral("Robot")).Graph() + QStringLiteral(",volume=2dB"));
 }
 
 TEST_F(VoiceToolCommand, OnlyTheEffectChangesTheLength)
