@@ -10,8 +10,9 @@
 // picked up once (a burst from the input at the start, an effect that gave a
 // little more than it took) would otherwise stay and be heard as delay for the
 // rest of the run. What the queue held at its lowest over a while is such a
-// backlog: it is shed a block at a time, each shed block crossfaded into the
-// next so that no click is heard. A queue far above its lowest sheds at once.
+// backlog: whole blocks of it are shed, the first of them crossfaded into the
+// block kept after them so that no click is heard. A queue above its most
+// sheds at once.
 class TQueueTrim
 {
 public:
@@ -21,8 +22,8 @@ public:
     TQueueTrim(int AChannels, qint64 AMostBytes);
 
     // What to queue for ABlock (interleaved samples), given how many bytes
-    // the queue holds now: ABlock as it is, ABlock with the block shed before
-    // it crossfaded in, or nothing when ABlock itself is shed.
+    // the queue holds now: ABlock as it is, ABlock with the first block shed
+    // before it crossfaded in, or nothing when ABlock itself is shed.
     const std::vector<int16_t> &Next(const std::vector<int16_t> &ABlock, qint64 AQueuedBytes);
     // Blocks shed so far.
     long long Shed() const { return FShed; }
