@@ -34,6 +34,8 @@ public:
     // Whether the effect gives nothing before it has the whole input ("Reverse"),
     // so that it cannot run live.
     bool NeedsWholeInput() const { return FPreset && FPreset->NeedsWholeInput; }
+    // What live voice adds so that speech comes out about as loud as it went in.
+    int LevelingDb() const { return FPreset ? FPreset->LevelingDb : 0; }
     int RatePosition() const { return FRatePosition; }
     int TempoPosition() const { return FTempoPosition; }
     // The same effect with other slider positions.

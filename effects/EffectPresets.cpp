@@ -10,25 +10,28 @@
 
 namespace {
 
+// The leveling: how much quieter speech at a microphone's usual level (-20
+// dBFS, espeak-ng's) comes out, in whole dB, no more than keeps its peaks
+// below full scale; left at 0 below 2 dB. Crusher's is how much louder.
 constexpr std::array<TEffectPreset, 14> Presets = {{
     {"Channel Difference", "-af", "pan=mono|c0<c0-c1", true},
-    {"Channel Shift", "-filter_complex", "apulsator=mode=sine:hz=0.5", true},
+    {"Channel Shift", "-filter_complex", "apulsator=mode=sine:hz=0.5", true, false, 2},
     {"Child", "-af", "asetrate=44100*1.5,aresample=44100,atempo=0.667", false},
-    {"Chorus", "-filter_complex", "chorus=0.5:0.9:50|60|70:0.3|0.22|0.3:0.25|0.4|0.3:2|2.3|1.3", true},
-    {"Crusher", "-filter_complex", "acrusher=level_in=8:level_out=18:bits=8:mode=log:aa=1", true},
+    {"Chorus", "-filter_complex", "chorus=0.5:0.9:50|60|70:0.3|0.22|0.3:0.25|0.4|0.3:2|2.3|1.3", true, false, 3},
+    {"Crusher", "-filter_complex", "acrusher=level_in=8:level_out=18:bits=8:mode=log:aa=1", true, false, -21},
     {CustomEffectItem, "-af", "", false},
     {"Echo (Indoor)", "-filter_complex", "aecho=0.8:0.9:40|50|70:0.4|0.3|0.2", true},
-    {"Echo (Mountains)", "-filter_complex", "aecho=0.8:0.9:500|1000:0.2|0.1", true},
-    {"Phaser", "-filter_complex", "aphaser=type=t:speed=2:decay=0.6", true},
+    {"Echo (Mountains)", "-filter_complex", "aecho=0.8:0.9:500|1000:0.2|0.1", true, false, 3},
+    {"Phaser", "-filter_complex", "aphaser=type=t:speed=2:decay=0.6", true, false, 8},
     {"Reverse", "-filter_complex", "areverse", true, true},
     {"Robot", "-filter_complex",
-     "afftfilt=real='hypot(re,im)*sin(0)':imag='hypot(re,im)*cos(0)':win_size=512:overlap=0.75", true},
+     "afftfilt=real='hypot(re,im)*sin(0)':imag='hypot(re,im)*cos(0)':win_size=512:overlap=0.75", true, false, 13},
     {"Scary", "-filter_complex", "vibrato=f=4", true},
-    {"Sinusoidal", "-filter_complex", "tremolo=f=1:d=0.8", true},
+    {"Sinusoidal", "-filter_complex", "tremolo=f=1:d=0.8", true, false, 3},
     {"Whisper", "-filter_complex",
      "afftfilt=real='hypot(re,im)*cos((random(0)*2-1)*2*3.14)':imag='hypot(re,im)*sin((random(1)*2-1)*2*3.14)'"
      ":win_size=128:overlap=0.8",
-     true},
+     true, false, 5},
 }};
 
 constexpr double RateFactor = 0.1;

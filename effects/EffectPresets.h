@@ -5,8 +5,10 @@
 #include <span>
 
 // One voice effect: the list item, the tool option that introduces its filter
-// graph, the graph, whether the graph stands in double quotes, and whether it
-// gives nothing before it has the whole input (so that it cannot run live).
+// graph, the graph, whether the graph stands in double quotes, whether it
+// gives nothing before it has the whole input (so that it cannot run live),
+// and the gain that brings speech through it back to about the loudness it
+// went in with (live voice adds it; the files keep the graph's own level).
 struct TEffectPreset
 {
     const char *Item;
@@ -14,6 +16,7 @@ struct TEffectPreset
     const char *Graph; // empty for "Custom": built from the sliders
     bool Quoted;
     bool NeedsWholeInput = false;
+    int LevelingDb = 0;
 };
 
 // The fourteen effects in list order.

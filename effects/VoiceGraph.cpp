@@ -48,7 +48,8 @@ QString PitchGraph(int ASemitones, TFormant AFormant, TVoiceUse AUse)
 QString VoiceGraph(const TVoice &AVoice, TVoiceUse AUse)
 {
     const TVoiceStages &stages = AVoice.Stages;
-    if (stages.IsEmpty() && AVoice.HasEffect())
+    const double gainDb = stages.GainDb + (AUse == TVoiceUse::Live ? AVoice.Effect.LevelingDb() : 0);
+    if (stages.IsEmpty() && AVoice.HasEffect() && gainDb == 0)
         return AVoice.Effect.Graph();
     QStringList chain;
     if (stages.Denoise != TDenoise::Off)
@@ -57,8 +58,13 @@ QString VoiceGraph(const TVoice &AVoice, TVoiceUse AUse)
         chain << PitchGraph(stages.PitchSemitones, stages.Formant, AUse);
     if (AVoice.HasEffect())
         chain << AVoice.Effect.Graph();
-    if (stages.GainDb != 0)
-        chain << QStringLiteral("volume=") + FormatEffectNumber(stages.GainDb) + QStringLiteral("dB");
+    // An effect may leave its samples far beyond full scale (Crusher): its
+    // level is evened out after the clipping a file gets, so live voice sounds
+    // like the file, only as loud as the speech that went in.
+    if (AUse == TVoiceUse::Live && AVoice.Effect.LevelingDb() != 0)
+        chain << QStringLiteral("aformat=sample_fmts=s16");
+    if (gainDb != 0)
+        chain << QStringLiteral("volume=") + FormatEffectNumber(gainDb) + QStringLiteral("dB");
     return chain.isEmpty() ? QStringLiteral("anull") : chain.join(QLatin1Char(','));
 }
 

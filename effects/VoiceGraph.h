@@ -14,7 +14,8 @@ enum class TVoiceUse { File, Live };
 // effect's graph exactly; one without stages or effect passes the sound on.
 // Live, the pitch shift works on short windows: about 60 ms less delay, for
 // a pitch up to 2 % off on low, pure tones (speech does not show it); and its
-// output is not cut to the input's length, which has no end there.
+// output is not cut to the input's length, which has no end there; and the
+// effect's leveling is added to the gain.
 QString VoiceGraph(const TVoice &AVoice, TVoiceUse AUse = TVoiceUse::File);
 
 // The option and graph of AVoice as two arguments (no quoting), for a tool

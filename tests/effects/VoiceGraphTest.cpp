@@ -4,9 +4,12 @@
 #include "platform/CommandLine.h"
 #include "support/AudioFiles.h"
 #include "support/CaseName.h"
+#include "support/SoundAnalysis.h"
 #include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "support/QtPrinters.h"
 
@@ -130,8 +133,59 @@ TEST(VoiceGraph, LiveThePitchShiftWorksOnShortWindowsUncut)
     const TVoice voice = Stages(12, TFormant::Keep, TDenoise::Light, 2, "Robot");
     EXPECT_EQ(VoiceGraph(voice, TVoiceUse::Live),
               QStringLiteral("afftdn=nr=12:nf=-30,rubberband=pitch=2:window=short:formant=preserved,")
-                  + TEffectChoice(QStringLiteral("Robot")).Graph() + QStringLiteral(",volume=2dB"));
+                  + TEffectChoice(QStringLiteral("Robot")).Graph() + QStringLiteral(",aformat=sample_fmts=s16,volume=15dB"));
+    EXPECT_EQ(VoiceGraph(Stages(0, TFormant::Keep, TDenoise::Off, 0, "Robot")),
+              TEffectChoice(QStringLiteral("Robot")).Graph())
+        << "a file keeps the effect's own level";
 }
+
+// Live, speech comes out of every effect about as loud as it went in (Robot
+// alone took 14 dB away), heard on both channels as live voice plays it, from
+// a microphone's one channel on both. "Channel Difference" is silence from
+// such a microphone, and "Reverse" does not run live.
+struct TLoudnessCase
+{
+    const char *Name; // the effect
+};
+
+void PrintTo(const TLoudnessCase &ACase, std::ostream *AOut)
+{
+    *AOut << ACase.Name;
+}
+
+class LiveLoudness : public ::testing::TestWithParam<TLoudnessCase>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        const TTestFolder folder;
+        const QString path = folder.FilePath(QStringLiteral("speech.wav"));
+        ASSERT_TRUE(SoundAnalysis::MakeSpeech(path, QStringLiteral("the quick brown fox jumps over the lazy dog")));
+        Speech = SoundAnalysis::DecodeMono(path);
+    }
+    static inline std::vector<int16_t> Speech;
+};
+
+TEST_P(LiveLoudness, MatchesTheInputWithin4Db)
+{
+    ASSERT_FALSE(Speech.empty());
+    const TVoice voice{{}, TEffectChoice(QString::fromUtf8(GetParam().Name))};
+    const QString graph = QStringLiteral("pan=stereo|c0=c0|c1=c0,") + VoiceGraph(voice, TVoiceUse::Live);
+    const std::vector<int16_t> heard = SoundAnalysis::Filtered(Speech, {QStringLiteral("-filter_complex"), graph}, 2);
+    ASSERT_FALSE(heard.empty());
+    // Energy per channel, not per second: an echo's tail makes the sound longer, not quieter.
+    const double energy = std::pow(SoundAnalysis::Rms(heard), 2) * double(heard.size()) / 2;
+    const double changeDb = 10 * std::log10(energy / (std::pow(SoundAnalysis::Rms(Speech), 2) * double(Speech.size())));
+    EXPECT_NEAR(changeDb, 0, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, LiveLoudness,
+                         ::testing::Values(TLoudnessCase{"Channel Shift"}, TLoudnessCase{"Child"},
+                                           TLoudnessCase{"Chorus"}, TLoudnessCase{"Crusher"}, TLoudnessCase{"Custom"},
+                                           TLoudnessCase{"Echo (Indoor)"}, TLoudnessCase{"Echo (Mountains)"},
+                                           TLoudnessCase{"Phaser"}, TLoudnessCase{"Robot"}, TLoudnessCase{"Scary"},
+                                           TLoudnessCase{"Sinusoidal"}, TLoudnessCase{"Whisper"}),
+                         CaseName<TLoudnessCase>);
 
 TEST_F(VoiceToolCommand, OnlyTheEffectChangesTheLength)
 {

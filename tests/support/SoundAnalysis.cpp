@@ -118,14 +118,17 @@ std::vector<int16_t> DecodeMono(const QString &APath)
     return SamplesOf(ffmpeg);
 }
 
-std::vector<int16_t> Filtered(const std::vector<int16_t> &ASamples, const QStringList &AFilterArguments)
+std::vector<int16_t> Filtered(const std::vector<int16_t> &ASamples, const QStringList &AFilterArguments,
+                              int AChannels)
 {
-    const QStringList raw = {QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-ac"), QStringLiteral("1"),
-                             QStringLiteral("-ar"), QString::number(Rate)};
+    const auto raw = [](int AChannelCount) {
+        return QStringList{QStringLiteral("-f"),  QStringLiteral("s16le"),   QStringLiteral("-ac"),
+                           QString::number(AChannelCount), QStringLiteral("-ar"), QString::number(Rate)};
+    };
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error")} + raw
+    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error")} + raw(1)
                                                + QStringList{QStringLiteral("-i"), QStringLiteral("-")} + AFilterArguments
-                                               + raw + QStringList{QStringLiteral("-")});
+                                               + raw(AChannels) + QStringList{QStringLiteral("-")});
     // QProcess feeds the input and drains the output together while it waits.
     ffmpeg.write(reinterpret_cast<const char *>(ASamples.data()), qint64(ASamples.size() * sizeof(int16_t)));
     ffmpeg.closeWriteChannel();

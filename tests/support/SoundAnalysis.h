@@ -17,8 +17,10 @@ constexpr int Rate = 44100;
 // The sound of any file ffmpeg reads, as mono samples at Rate; empty when it cannot.
 std::vector<int16_t> DecodeMono(const QString &APath);
 
-// ASamples through ffmpeg with AFilterArguments ("-af", a graph); empty when it failed.
-std::vector<int16_t> Filtered(const std::vector<int16_t> &ASamples, const QStringList &AFilterArguments);
+// ASamples through ffmpeg with AFilterArguments ("-af", a graph); empty when it
+// failed. The result has AChannels channels, interleaved.
+std::vector<int16_t> Filtered(const std::vector<int16_t> &ASamples, const QStringList &AFilterArguments,
+                              int AChannels = 1);
 
 // Writes spoken AText (espeak-ng) as a WAV file; false when espeak-ng failed.
 bool MakeSpeech(const QString &APath, const QString &AText);
