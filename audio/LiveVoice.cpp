@@ -93,8 +93,8 @@ void TLiveVoice::Start(const QString &ASource, const QString &ASink, const QStri
         CloseStreams();
         throw;
     }
-    FPlaybackTrim = std::make_unique<TQueueTrim>(Channels, Format.BytesForMs(QueueMostMs));
-    FSpeakersTrim = std::make_unique<TQueueTrim>(Channels, Format.BytesForMs(QueueMostMs));
+    FPlaybackTrim = std::make_unique<TQueueTrim>(Channels, BlockFrames * FrameBytes, Format.BytesForMs(QueueMostMs));
+    FSpeakersTrim = std::make_unique<TQueueTrim>(Channels, BlockFrames * FrameBytes, Format.BytesForMs(QueueMostMs));
     FStopping = false;
     FBlocks = 0;
     FThread = std::thread([this] { Run(); });
@@ -217,7 +217,7 @@ void TLiveVoice::Carry()
         TSoundMixer::AddClipped(output.data(), sounds.data(), output.size());
         RaiseTo(FOutputPeak, PeakOf(output.data(), output.size()));
         UpdateLatency(pushed - pulled);
-        Play(FPlaybackQueue, *FPlaybackTrim, output);
+        Play(*FPlayback, FPlaybackQueue, *FPlaybackTrim, output);
         if (FSpeakers)
             PlayToSpeakers(output, sounds);
         CheckOutput();
@@ -227,9 +227,10 @@ void TLiveVoice::Carry()
 
 // The server holds no more than its buffer of a stream; what waits beyond
 // that is in AQueue, and only AQueue can grow.
-void TLiveVoice::Play(TByteRing &AQueue, TQueueTrim &ATrim, const std::vector<int16_t> &ASamples)
+void TLiveVoice::Play(const TPulsePlaybackStream &AStream, TByteRing &AQueue, TQueueTrim &ATrim,
+                      const std::vector<int16_t> &ASamples)
 {
-    const std::vector<int16_t> &samples = ATrim.Next(ASamples, AQueue.Size());
+    const std::vector<int16_t> &samples = ATrim.Next(ASamples, AQueue.Size(), AStream.Underflows());
     AQueue.Write(reinterpret_cast<const char *>(samples.data()), qint64(samples.size() * sizeof(int16_t)));
 }
 
@@ -239,9 +240,9 @@ void TLiveVoice::Play(TByteRing &AQueue, TQueueTrim &ATrim, const std::vector<in
 void TLiveVoice::PlayToSpeakers(const std::vector<int16_t> &AOutput, const std::vector<int16_t> &ASounds)
 {
     if (FAlsoToSpeakers)
-        Play(FSpeakersQueue, *FSpeakersTrim, AOutput);
+        Play(*FSpeakers, FSpeakersQueue, *FSpeakersTrim, AOutput);
     else if (FSoundsToSpeakers)
-        Play(FSpeakersQueue, *FSpeakersTrim, ASounds);
+        Play(*FSpeakers, FSpeakersQueue, *FSpeakersTrim, ASounds);
 }
 
 QString TLiveVoice::OutputGoneMessage(const QString &ALabel)

@@ -109,7 +109,8 @@ private:
     void Carry();
     void CheckOutput();
     std::unique_ptr<TPulsePlaybackStream> OpenOutput(TByteRing &AQueue, const QString &ASink, const char *AName);
-    void Play(TByteRing &AQueue, TQueueTrim &ATrim, const std::vector<int16_t> &ASamples);
+    void Play(const TPulsePlaybackStream &AStream, TByteRing &AQueue, TQueueTrim &ATrim,
+              const std::vector<int16_t> &ASamples);
     void PlayToSpeakers(const std::vector<int16_t> &AOutput, const std::vector<int16_t> &ASounds);
     std::unique_ptr<TLiveFilterGraph> TakeNextGraph();
     void UpdateLatency(long long AGraphFrames);

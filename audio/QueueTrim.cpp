@@ -3,17 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
-TQueueTrim::TQueueTrim(int AChannels, qint64 AMostBytes)
+TQueueTrim::TQueueTrim(int AChannels, qint64 ABlockBytes, qint64 AMostBytes)
     : FChannels(AChannels)
+    , FBlockBytes(ABlockBytes)
     , FMostBytes(AMostBytes)
 {}
 
-const std::vector<int16_t> &TQueueTrim::Next(const std::vector<int16_t> &ABlock, qint64 AQueuedBytes)
+const std::vector<int16_t> &TQueueTrim::Next(const std::vector<int16_t> &ABlock, qint64 AQueuedBytes, int ADropouts)
 {
     FOut.clear();
     if (ABlock.empty())
         return FOut;
-    if (ShedThis(AQueuedBytes, qint64(ABlock.size() * sizeof(int16_t)))) {
+    if (ShedThis(AQueuedBytes, ADropouts)) {
         // The first block shed goes on from what was queued: it is the one
         // faded out into the next block kept.
         if (FHeld.empty())
@@ -28,10 +29,12 @@ const std::vector<int16_t> &TQueueTrim::Next(const std::vector<int16_t> &ABlock,
     return FOut;
 }
 
-bool TQueueTrim::ShedThis(qint64 AQueuedBytes, qint64 ABlockBytes)
+bool TQueueTrim::ShedThis(qint64 AQueuedBytes, int ADropouts)
 {
     if (AQueuedBytes > FMostBytes)
         return true;
+    if (ADropouts != FDropouts)
+        RanDry(ADropouts);
     if (FToShed > 0) {
         --FToShed;
         return true;
@@ -39,13 +42,34 @@ bool TQueueTrim::ShedThis(qint64 AQueuedBytes, qint64 ABlockBytes)
     FLowest = FLowest < 0 ? AQueuedBytes : std::min(FLowest, AQueuedBytes);
     if (++FSeen < WindowBlocks)
         return false;
-    FToShed = int(FLowest / ABlockBytes);
-    FLowest = -1;
-    FSeen = 0;
+    WindowEnded();
     if (FToShed == 0)
         return false;
     --FToShed;
     return true;
+}
+
+// The cushion grows by two blocks, short of the most, and what was seen so
+// far counts no more: it was seen before the output ran dry.
+void TQueueTrim::RanDry(int ADropouts)
+{
+    FDropouts = ADropouts;
+    FReserve = std::min(FReserve + 2 * FBlockBytes, FMostBytes - FBlockBytes);
+    FCalm = 0;
+    FToShed = 0;
+    FLowest = -1;
+    FSeen = 0;
+}
+
+void TQueueTrim::WindowEnded()
+{
+    FToShed = int(std::max<qint64>(0, FLowest - FReserve) / FBlockBytes);
+    FLowest = -1;
+    FSeen = 0;
+    if (++FCalm < CalmWindows)
+        return;
+    FCalm = 0;
+    FReserve = std::max<qint64>(0, FReserve - FBlockBytes);
 }
 
 // The held block fades out while ABlock fades in over the length of the

@@ -13,31 +13,46 @@
 // backlog: whole blocks of it are shed, the first of them crossfaded into the
 // block kept after them so that no click is heard. A queue above its most
 // sheds at once.
+// A backlog is also a cushion: once the output ran dry, two blocks of it are
+// kept for each dropout, and given back a block at a time while it stays calm,
+// so a busy machine trades a little delay for fewer gaps and an idle one has
+// neither.
 class TQueueTrim
 {
 public:
     // Blocks over which the lowest is taken: about half a second of 256-frame blocks at 44.1 kHz.
     static constexpr int WindowBlocks = 86;
+    // Windows without a dropout after which a block of the cushion is given back: about 10 s.
+    static constexpr int CalmWindows = 20;
 
-    TQueueTrim(int AChannels, qint64 AMostBytes);
+    TQueueTrim(int AChannels, qint64 ABlockBytes, qint64 AMostBytes);
 
     // What to queue for ABlock (interleaved samples), given how many bytes
-    // the queue holds now: ABlock as it is, ABlock with the first block shed
-    // before it crossfaded in, or nothing when ABlock itself is shed.
-    const std::vector<int16_t> &Next(const std::vector<int16_t> &ABlock, qint64 AQueuedBytes);
+    // the queue holds now and how often the output ran dry so far: ABlock as
+    // it is, ABlock with the first block shed before it crossfaded in, or
+    // nothing when ABlock itself is shed.
+    const std::vector<int16_t> &Next(const std::vector<int16_t> &ABlock, qint64 AQueuedBytes, int ADropouts = 0);
     // Blocks shed so far.
     long long Shed() const { return FShed; }
+    // What is kept as a cushion now, in bytes.
+    qint64 Reserve() const { return FReserve; }
 
 private:
     int FChannels;
+    qint64 FBlockBytes;
     qint64 FMostBytes;
     qint64 FLowest = -1;
     int FSeen = 0;
     int FToShed = 0;
     long long FShed = 0;
+    int FDropouts = 0;
+    qint64 FReserve = 0;
+    int FCalm = 0;
     std::vector<int16_t> FHeld;
     std::vector<int16_t> FOut;
 
-    bool ShedThis(qint64 AQueuedBytes, qint64 ABlockBytes);
+    bool ShedThis(qint64 AQueuedBytes, int ADropouts);
+    void RanDry(int ADropouts);
+    void WindowEnded();
     void Crossfade(const std::vector<int16_t> &ABlock);
 };

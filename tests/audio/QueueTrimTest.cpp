@@ -17,7 +17,8 @@ constexpr double Hz = 440; // a block is not a whole number of its periods: a cu
 // with a sine that goes on from block to block; keeps what was queued.
 struct TQueueRun
 {
-    TQueueTrim Trim{2, 40 * 44100 / 1000 * 4};
+    TQueueTrim Trim{2, BlockBytes, 40 * 44100 / 1000 * 4};
+    int Dropouts = 0; // as the output reports them
     qint64 Queued;
     long long Frame = 0;
     std::vector<int16_t> Heard;
@@ -32,7 +33,7 @@ struct TQueueRun
                 const auto sample = int16_t(std::lround(10000 * std::sin(2 * std::numbers::pi * Hz * Frame / Rate)));
                 block.insert(block.end(), {sample, sample});
             }
-            const std::vector<int16_t> &queued = Trim.Next(block, Queued);
+            const std::vector<int16_t> &queued = Trim.Next(block, Queued, Dropouts);
             Heard.insert(Heard.end(), queued.begin(), queued.end());
             Queued = std::max<qint64>(0, Queued + qint64(queued.size() * sizeof(int16_t)) - BlockBytes);
         }
@@ -82,6 +83,24 @@ TEST(QueueTrim, AQueueAboveItsMostShedsAtOnce)
     TQueueRun run(40 * 44100 / 1000 * 4 + 4 * BlockBytes);
     run.Blocks(10);
     EXPECT_GE(run.Trim.Shed(), 4);
+    EXPECT_LE(run.LargestStep(), FadeStep);
+}
+
+// A dropout keeps two blocks as a cushion; ten calm seconds give one back.
+TEST(QueueTrim, ADropoutKeepsACushionThatCalmGivesBack)
+{
+    TQueueRun run(BlockBytes * 7 / 2);
+    run.Dropouts = 1;
+    run.Blocks(2 * TQueueTrim::WindowBlocks);
+    EXPECT_EQ(run.Trim.Reserve(), 2 * BlockBytes);
+    EXPECT_EQ(run.Trim.Shed(), 1) << "shed into the cushion";
+    run.Blocks(TQueueTrim::CalmWindows * TQueueTrim::WindowBlocks);
+    EXPECT_EQ(run.Trim.Reserve(), BlockBytes);
+    EXPECT_EQ(run.Trim.Shed(), 2);
+    run.Blocks(TQueueTrim::CalmWindows * TQueueTrim::WindowBlocks);
+    EXPECT_EQ(run.Trim.Reserve(), 0);
+    EXPECT_EQ(run.Trim.Shed(), 3);
+    EXPECT_LT(run.Queued, BlockBytes);
     EXPECT_LE(run.LargestStep(), FadeStep);
 }
 
