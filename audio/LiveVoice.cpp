@@ -18,7 +18,7 @@ constexpr int FrameBytes = Channels * int(sizeof(int16_t));
 constexpr int FadeFrames = TLiveVoice::BlockFrames;
 // What waits for an output beyond the server's own buffer is shed at once
 // above this; below it, once it stays there (TQueueTrim).
-constexpr int QueueMostMs = 40;
+constexpr int QueueMostMs = 100;
 
 constexpr TPcmFormat Format = {TLiveFilterGraph::SampleRate, Channels};
 // Room between the chain and the server's thread: more than is ever kept

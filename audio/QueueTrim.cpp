@@ -14,39 +14,41 @@ const std::vector<int16_t> &TQueueTrim::Next(const std::vector<int16_t> &ABlock,
     FOut.clear();
     if (ABlock.empty())
         return FOut;
-    if (ShedThis(AQueuedBytes, ADropouts)) {
-        // The first block shed goes on from what was queued: it is the one
-        // faded out into the next block kept.
-        if (FHeld.empty())
-            FHeld = ABlock;
-        ++FShed;
-        return FOut;
-    }
+    const qint64 bytes = qint64(ABlock.size() * sizeof(int16_t));
+    FLargest = std::max(FLargest, bytes);
+    const qint64 shed = ShedBytes(AQueuedBytes, bytes, ADropouts);
+    FShedBytes += shed;
+    const size_t shedSamples = size_t(shed) / sizeof(int16_t);
+    // What is shed first goes on from what was queued: it is what fades out
+    // into the sound kept after it.
     if (FHeld.empty())
-        FOut = ABlock;
-    else
-        Crossfade(ABlock);
+        FHeld.assign(ABlock.begin(), ABlock.begin() + std::ptrdiff_t(shedSamples));
+    if (shed == bytes)
+        return FOut;
+    FOut.assign(ABlock.begin() + std::ptrdiff_t(shedSamples), ABlock.end());
+    if (!FHeld.empty())
+        Crossfade();
     return FOut;
 }
 
-bool TQueueTrim::ShedThis(qint64 AQueuedBytes, int ADropouts)
+// How much of a block of ABlockBytes to shed, in whole frames; counted in
+// bytes, as an effect's blocks need not be the input's size.
+qint64 TQueueTrim::ShedBytes(qint64 AQueuedBytes, qint64 ABlockBytes, int ADropouts)
 {
     if (AQueuedBytes > FMostBytes)
-        return true;
+        return ABlockBytes;
     if (ADropouts != FDropouts)
         RanDry(ADropouts);
-    if (FToShed > 0) {
-        --FToShed;
-        return true;
+    if (FToShed == 0) {
+        FLowest = FLowest < 0 ? AQueuedBytes : std::min(FLowest, AQueuedBytes);
+        if (++FSeen < WindowBlocks)
+            return 0;
+        WindowEnded();
     }
-    FLowest = FLowest < 0 ? AQueuedBytes : std::min(FLowest, AQueuedBytes);
-    if (++FSeen < WindowBlocks)
-        return false;
-    WindowEnded();
-    if (FToShed == 0)
-        return false;
-    --FToShed;
-    return true;
+    const qint64 frame = FChannels * qint64(sizeof(int16_t));
+    const qint64 shed = std::min(FToShed, ABlockBytes) / frame * frame;
+    FToShed = shed < frame ? 0 : FToShed - shed;
+    return shed;
 }
 
 // The cushion grows by two blocks, short of the most, and what was seen so
@@ -61,9 +63,17 @@ void TQueueTrim::RanDry(int ADropouts)
     FSeen = 0;
 }
 
+// An effect that gives its sound in pieces larger than a block (a pitch
+// shift's windows) leaves the output waiting for the next piece: the queue
+// keeps what covers that wait.
+qint64 TQueueTrim::Kept() const
+{
+    return std::max(FReserve, FLargest - FBlockBytes);
+}
+
 void TQueueTrim::WindowEnded()
 {
-    FToShed = int(std::max<qint64>(0, FLowest - FReserve) / FBlockBytes);
+    FToShed = std::max<qint64>(0, FLowest - Kept());
     FLowest = -1;
     FSeen = 0;
     if (++FCalm < CalmWindows)
@@ -72,18 +82,17 @@ void TQueueTrim::WindowEnded()
     FReserve = std::max<qint64>(0, FReserve - FBlockBytes);
 }
 
-// The held block fades out while ABlock fades in over the length of the
-// shorter, then ABlock goes on alone: the held block's start continues what
-// was queued before it, so the join is smooth on both sides.
-void TQueueTrim::Crossfade(const std::vector<int16_t> &ABlock)
+// The held sound fades out while what follows it fades in, over the length
+// of the shorter: the held sound's start continues what was queued before
+// it, so the join is smooth on both sides.
+void TQueueTrim::Crossfade()
 {
-    FOut = ABlock;
-    const size_t frames = std::min(FHeld.size(), ABlock.size()) / size_t(FChannels);
+    const size_t frames = std::min(FHeld.size(), FOut.size()) / size_t(FChannels);
     for (size_t i = 0; i < frames; ++i) {
         const float in = float(i + 1) / float(frames + 1);
         for (int c = 0; c < FChannels; ++c) {
             const size_t k = i * size_t(FChannels) + size_t(c);
-            FOut[k] = int16_t(std::lround(FHeld[k] * (1 - in) + ABlock[k] * in));
+            FOut[k] = int16_t(std::lround(FHeld[k] * (1 - in) + FOut[k] * in));
         }
     }
     FHeld.clear();

@@ -10,13 +10,14 @@
 // picked up once (a burst from the input at the start, an effect that gave a
 // little more than it took) would otherwise stay and be heard as delay for the
 // rest of the run. What the queue held at its lowest over a while is such a
-// backlog: whole blocks of it are shed, the first of them crossfaded into the
-// block kept after them so that no click is heard. A queue above its most
+// backlog: it is shed from the blocks that come, what is shed first
+// crossfaded into what is kept after it so that no click is heard. A queue above its most
 // sheds at once.
 // A backlog is also a cushion: once the output ran dry, two blocks of it are
 // kept for each dropout, and given back a block at a time while it stays calm,
 // so a busy machine trades a little delay for fewer gaps and an idle one has
-// neither.
+// neither. An effect that gives its sound in pieces larger than a block keeps
+// as much as the output waits between them.
 class TQueueTrim
 {
 public:
@@ -29,11 +30,11 @@ public:
 
     // What to queue for ABlock (interleaved samples), given how many bytes
     // the queue holds now and how often the output ran dry so far: ABlock as
-    // it is, ABlock with the first block shed before it crossfaded in, or
-    // nothing when ABlock itself is shed.
+    // it is, what is left of it with what was shed before it crossfaded in,
+    // or nothing when the whole of ABlock is shed.
     const std::vector<int16_t> &Next(const std::vector<int16_t> &ABlock, qint64 AQueuedBytes, int ADropouts = 0);
-    // Blocks shed so far.
-    long long Shed() const { return FShed; }
+    // Bytes shed so far.
+    qint64 Shed() const { return FShedBytes; }
     // What is kept as a cushion now, in bytes.
     qint64 Reserve() const { return FReserve; }
 
@@ -43,16 +44,18 @@ private:
     qint64 FMostBytes;
     qint64 FLowest = -1;
     int FSeen = 0;
-    int FToShed = 0;
-    long long FShed = 0;
+    qint64 FToShed = 0; // bytes still to be shed from the last window's backlog
+    qint64 FShedBytes = 0;
     int FDropouts = 0;
     qint64 FReserve = 0;
+    qint64 FLargest = 0; // the largest block given so far
     int FCalm = 0;
     std::vector<int16_t> FHeld;
     std::vector<int16_t> FOut;
 
-    bool ShedThis(qint64 AQueuedBytes, int ADropouts);
+    qint64 ShedBytes(qint64 AQueuedBytes, qint64 ABlockBytes, int ADropouts);
     void RanDry(int ADropouts);
+    qint64 Kept() const;
     void WindowEnded();
-    void Crossfade(const std::vector<int16_t> &ABlock);
+    void Crossfade();
 };

@@ -55,25 +55,26 @@ const int SineStep = int(10000 * 2 * std::numbers::pi * Hz / Rate) + 2;
 // sines of that amplitude; a cut moves by up to twice the amplitude.
 const int FadeStep = SineStep + 2 * 10000 / Frames;
 
+// A queue that the output empties before each block holds no backlog.
 TEST(QueueTrim, AQueueAtItsNeedPassesEverySampleUntouched)
 {
-    TQueueRun run(BlockBytes / 2);
+    TQueueRun run(0);
     run.Blocks(10 * TQueueTrim::WindowBlocks);
     EXPECT_EQ(run.Trim.Shed(), 0);
     EXPECT_EQ(run.Heard.size(), size_t(10 * TQueueTrim::WindowBlocks * Frames * 2));
     EXPECT_LE(run.LargestStep(), SineStep);
 }
 
-// A backlog of three and a half blocks that stays is shed down to the half
-// block, once, and smoothly; a single block shed plainly would jump.
+// A backlog of three and a half blocks that stays is shed, once, and
+// smoothly; a block shed plainly would jump.
 TEST(QueueTrim, ABacklogThatStaysIsShedOnceWithoutAClick)
 {
     TQueueRun run(BlockBytes * 7 / 2);
     run.Blocks(TQueueTrim::WindowBlocks - 1);
     EXPECT_EQ(run.Trim.Shed(), 0) << "shed before the queue was seen long enough";
     run.Blocks(10 * TQueueTrim::WindowBlocks);
-    EXPECT_EQ(run.Trim.Shed(), 3);
-    EXPECT_LT(run.Queued, BlockBytes);
+    EXPECT_EQ(run.Trim.Shed(), BlockBytes * 7 / 2);
+    EXPECT_EQ(run.Queued, 0);
     EXPECT_LE(run.LargestStep(), FadeStep);
 }
 
@@ -82,7 +83,7 @@ TEST(QueueTrim, AQueueAboveItsMostShedsAtOnce)
 {
     TQueueRun run(40 * 44100 / 1000 * 4 + 4 * BlockBytes);
     run.Blocks(10);
-    EXPECT_GE(run.Trim.Shed(), 4);
+    EXPECT_GE(run.Trim.Shed(), 4 * BlockBytes);
     EXPECT_LE(run.LargestStep(), FadeStep);
 }
 
@@ -93,14 +94,14 @@ TEST(QueueTrim, ADropoutKeepsACushionThatCalmGivesBack)
     run.Dropouts = 1;
     run.Blocks(2 * TQueueTrim::WindowBlocks);
     EXPECT_EQ(run.Trim.Reserve(), 2 * BlockBytes);
-    EXPECT_EQ(run.Trim.Shed(), 1) << "shed into the cushion";
+    EXPECT_EQ(run.Trim.Shed(), 3 * BlockBytes / 2) << "shed into the cushion";
     run.Blocks(TQueueTrim::CalmWindows * TQueueTrim::WindowBlocks);
     EXPECT_EQ(run.Trim.Reserve(), BlockBytes);
-    EXPECT_EQ(run.Trim.Shed(), 2);
+    EXPECT_EQ(run.Trim.Shed(), 5 * BlockBytes / 2);
     run.Blocks(TQueueTrim::CalmWindows * TQueueTrim::WindowBlocks);
     EXPECT_EQ(run.Trim.Reserve(), 0);
-    EXPECT_EQ(run.Trim.Shed(), 3);
-    EXPECT_LT(run.Queued, BlockBytes);
+    EXPECT_EQ(run.Trim.Shed(), 7 * BlockBytes / 2);
+    EXPECT_EQ(run.Queued, 0);
     EXPECT_LE(run.LargestStep(), FadeStep);
 }
 
