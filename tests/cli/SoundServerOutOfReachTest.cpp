@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <tuple>
 
 namespace {
@@ -20,6 +21,7 @@ struct TModeCase
 {
     const char *Name;
     QStringList Arguments; // "@in" a sound file, "@out" where a recording would go
+    friend void PrintTo(const TModeCase &ACase, std::ostream *AOut) { *AOut << ACase.Name; }
 };
 
 using TOutOfReachCase = std::tuple<TModeCase, TUnreachableCase>;
