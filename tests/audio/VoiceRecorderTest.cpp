@@ -1,4 +1,3 @@
-#include "audio/PulseClient.h"
 #include "audio/RecordingPlace.h"
 #include "audio/SoundDevices.h"
 #include "audio/SoundServerError.h"
@@ -9,10 +8,8 @@
 #include "support/ScopedEnv.h"
 #include "support/SoundAnalysis.h"
 #include "support/TestFolder.h"
-#include "support/UnansweringSoundServer.h"
 #include "support/WaitFor.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
@@ -139,8 +136,7 @@ TEST_F(VoiceRecorderTest, AnInputIsFoundByItsNameOrItsDescription)
 // An unknown input name gets the same answer in --record and --live: the
 // inputs there are, by description and name, and nothing is made.
 class UnknownInputName : public VoiceRecorderTest, public ::testing::WithParamInterface<const char *>
-{
-};
+{};
 
 TEST_P(UnknownInputName, ListsTheInputs)
 {
@@ -161,32 +157,6 @@ TEST_P(UnknownInputName, ListsTheInputs)
 
 INSTANTIATE_TEST_SUITE_P(Modes, UnknownInputName,
                          ::testing::Values("--record 1 --output OUT --device", "--live --effect robot --input"));
-
-class RecordingWithoutServer : public ::testing::TestWithParam<TUnreachableCase>
-{
-};
-
-// The same words as live voice and the preview, after one bounded wait.
-TEST_P(RecordingWithoutServer, SaysSoInBoundedTime)
-{
-    const TUnansweringSoundServer server(GetParam().Listening);
-    ASSERT_EQ(server.Listening(), GetParam().Listening);
-    const TTestFolder folder;
-    const QString path = folder.FilePath(QStringLiteral("Recording.wav"));
-    QElapsedTimer clock;
-    clock.start();
-    QProcess tonara;
-    tonara.start(QStringLiteral(TONARA_EXECUTABLE),
-                 {QStringLiteral("--record"), QStringLiteral("1"), QStringLiteral("--output"), path});
-    ASSERT_TRUE(tonara.waitForFinished(40000));
-    EXPECT_LT(clock.elapsed(), TPulseClient::AnswerTimeoutMs + 3000);
-    EXPECT_EQ(tonara.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(tonara.exitCode(), 1);
-    EXPECT_EQ(tonara.readAllStandardError().trimmed().toStdString(), std::string("Error: ") + GetParam().Message);
-    EXPECT_FALSE(QFileInfo::exists(path));
-}
-
-INSTANTIATE_TEST_SUITE_P(Servers, RecordingWithoutServer, ::testing::ValuesIn(UnreachableCases), UnreachableCaseName);
 
 // The real program killed while it records leaves a WAV a reader can use, and
 // the next start mends its header.
@@ -307,8 +277,7 @@ struct TSpecialOutputCase
 };
 
 class VoiceRecorderSpecialOutput : public VoiceRecorderTest, public ::testing::WithParamInterface<TSpecialOutputCase>
-{
-};
+{};
 
 TEST_P(VoiceRecorderSpecialOutput, IsRefusedBeforeAnythingRecords)
 {

@@ -1,9 +1,11 @@
+#include "audio/PulseClient.h"
 #include "support/PulseServer.h"
 #include "support/SoundAnalysis.h"
 #include "support/SoundInputs.h"
 #include "support/TestFolder.h"
 #include "support/WaitFor.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -106,4 +108,29 @@ TEST_F(PreviewCommand, AMissingInputIsAnErrorWithoutSound)
     EXPECT_EQ(FTonara.exitCode(), 1);
     EXPECT_TRUE(FTonara.readAllStandardError().contains("No such file"));
     EXPECT_FALSE(SoundAnalysis::FirstLoudSample(heard, 100).has_value());
+}
+
+// A server frozen mid-play (SIGSTOP) gets the bounded wait it gets at the
+// connection, and then its words: the preview does not wait for it for ever.
+TEST_F(PreviewCommand, AServerThatStallsMidPlayEndsItWithTheNoAnswerWords)
+{
+    const QString tone = FFolder.FilePath(QStringLiteral("long.wav"));
+    ASSERT_TRUE(SoundInputs::Make(tone, 30));
+    StartPreview(tone, QStringLiteral("Echo (Indoor)"));
+    ASSERT_TRUE(WaitUntil([&] { return SoundAnalysis::FirstLoudSample(FServer.Recorded()).has_value(); }, 30000));
+    FServer.Stall();
+    QElapsedTimer stalled;
+    stalled.start();
+    const bool ended = FTonara.waitForFinished(TPulseClient::AnswerTimeoutMs + 15000);
+    const qint64 tookMs = stalled.elapsed();
+    FServer.Resume();
+    if (!ended) {
+        FTonara.kill();
+        FTonara.waitForFinished();
+    }
+    ASSERT_TRUE(ended) << "still waiting on the stalled server";
+    EXPECT_EQ(FTonara.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(FTonara.exitCode(), 1);
+    EXPECT_EQ(FTonara.readAllStandardError().trimmed(), QByteArray("Error: The sound server does not answer."));
+    EXPECT_LT(tookMs, TPulseClient::AnswerTimeoutMs + 3000);
 }
