@@ -324,7 +324,7 @@ void TAppForm::SetLanguageFile(const QString &AFilename)
 
 void TAppForm::ComboBox1Change()
 {
-    if (FUi->ComboBox1->currentText() == QLatin1String(CustomEffectItem)) {
+    if (FEffectList->CustomChosen()) {
         // The layout keeps the rows in order: filter, rate, tempo, buttons.
         FUi->Panel3->setVisible(true);
         FUi->Panel4->setVisible(true);

@@ -9,6 +9,7 @@
 #include "gui/EffectList.h"
 #include "gui/MediaPlayer.h"
 #include "gui/ProcessAll.h"
+#include "gui/ProcessAllDialog.h"
 #include "gui/UserDialogs.h"
 #include "identity/AppIdentity.h"
 #include "support/EffectEcho.h"
@@ -187,6 +188,22 @@ TEST_F(ProcessAllTest, Mp3AndParallelRunsGiveTheSameRowsAndFiles)
     EXPECT_EQ(QDir(FOut.path()).entryList(QDir::Files),
               (QStringList{"one - Robot.mp3", "three - Robot.mp3", "two - Robot.mp3"}));
     EXPECT_EQ(SoundInputs::Probe(FOut.filePath(QStringLiteral("two - Robot.mp3"))).FormatName, QStringLiteral("mp3"));
+}
+
+// The extension is the one behind the entry, so an entry that reads otherwise
+// (another language, a longer wording) still writes that format.
+TEST(ProcessAllDialog, TheFormatIsTheEntrysWhateverItReads)
+{
+    TProcessAllDialog dialog(nullptr, QDir::tempPath(), 1);
+    auto *format = dialog.findChild<QComboBox *>(QStringLiteral("FormatBox"));
+    ASSERT_NE(format, nullptr);
+    const QStringList wanted{QStringLiteral("wav"), QStringLiteral("mp3")};
+    ASSERT_EQ(format->count(), wanted.size());
+    for (int i = 0; i < format->count(); ++i) {
+        format->setItemText(i, QStringLiteral("Format %1").arg(i));
+        format->setCurrentIndex(i);
+        EXPECT_EQ(dialog.Format(), wanted[i]);
+    }
 }
 
 TEST_F(ProcessAllTest, ExistingResultsAreReplacedOnlyWhenTheUserAgreesOnce)
