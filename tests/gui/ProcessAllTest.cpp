@@ -265,6 +265,30 @@ TEST_F(ProcessAllTest, StartedDuringAPlaybackItStopsThePlaybackAndKeepsStopUntil
     EXPECT_FALSE(Player()->IsPlaying());
 }
 
+class ProcessAllJobs : public ProcessAllTest, public ::testing::WithParamInterface<int>
+{};
+
+// As many rows read "Processing..." at the same moment as the files processed
+// at once that were asked for: that many runs go on together, never more.
+TEST_P(ProcessAllJobs, RunAsManyFilesAtOnceAsAsked)
+{
+    const int jobs = GetParam();
+    FForm->OpenSoundFiles({Input(QStringLiteral("one.wav"), 30), Input(QStringLiteral("two.wav"), 30),
+                           Input(QStringLiteral("three.wav"), 30)});
+    qsizetype most = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout,
+                     [&] { most = std::max(most, Statuses().count(QStringLiteral("Processing..."))); });
+    watch.start(10);
+    ProcessAll(FOut.path(), jobs);
+    ASSERT_TRUE(WaitForBatchEnd());
+    watch.stop();
+    EXPECT_EQ(most, jobs);
+    EXPECT_EQ(Statuses(), (QStringList{"Complete", "Complete", "Complete"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, ProcessAllJobs, ::testing::Values(1, 2));
+
 TEST_F(ProcessAllTest, EditingTheListMidwayLandsEachEndOnItsOwnRow)
 {
     const QString gone = Input(QStringLiteral("gone.wav"));
