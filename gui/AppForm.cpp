@@ -211,8 +211,8 @@ void TAppForm::ConnectHandlers()
     connect(FSession, &TAppSession::StateChanged, this, &TAppForm::ShowSessionState);
     connect(FSession, &TAppSession::RunEnded, this, &TAppForm::PlayRunFinished);
     connect(FSession, &TAppSession::PlaybackFailed, this, &TAppForm::ShowPlaybackFailure);
-    FPreviewControl = new TPreviewControl(FUi->ButtonPreview, FSession, FEffectList, FUi->TrackBar1, FUi->TrackBar2,
-                                          FUi->ListView1);
+    FPreviewControl =
+        new TPreviewControl(FUi->ButtonPreview, FSession, FEffectList, FUi->TrackBar1, FUi->TrackBar2, FUi->ListView1);
 }
 
 void TAppForm::CreatePlayRun()

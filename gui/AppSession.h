@@ -1,8 +1,8 @@
 #pragma once
 
-#include "effects/Voice.h"
-#include "effects/RunOutcome.h"
 #include "audio/PreviewPlayer.h"
+#include "effects/RunOutcome.h"
+#include "effects/Voice.h"
 #include "gui/MediaPlayer.h"
 #include "gui/SoundListModel.h"
 
@@ -55,8 +55,8 @@ public:
     void StopPreview();
 
     // Runs the effect on AId's file into the work file, ending a preview; the
-    // result plays when the run completes. Raises std::exception when the run cannot start: the
-    // state is Pending then, and the row reads "Processing..." still.
+    // result plays when the run completes. Raises std::exception when the run
+    // cannot start: the state is Pending then, and the row reads "Processing..." still.
     void StartRun(TSoundListModel::TRowId AId, const TVoice &AVoice);
     // Stops the run, or the playback (Idle once the player says it stopped).
     void Stop();

@@ -20,8 +20,8 @@ class TPreviewControl : public QObject
     Q_OBJECT
 
 public:
-    TPreviewControl(QPushButton *AButton, TAppSession *ASession, TEffectList *AEffects, QSlider *ARate,
-                    QSlider *ATempo, TSoundListView *AList);
+    TPreviewControl(QPushButton *AButton, TAppSession *ASession, TEffectList *AEffects, QSlider *ARate, QSlider *ATempo,
+                    TSoundListView *AList);
 
     // The file a preview plays: the selected one, else the first; empty when
     // the list is.

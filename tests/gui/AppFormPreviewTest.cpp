@@ -336,8 +336,8 @@ TEST_P(PreviewBesideARun, EndsThePreviewOrWaitsForIt)
     ASSERT_TRUE(Server().StartRecording());
     Start(GetParam().First);
     if (GetParam().First == TStart::Preview) {
-        ASSERT_TRUE(WaitUntil(
-            [&] { return SoundAnalysis::FirstLoudSample(Server().Recorded(), 1000).has_value(); }, 20000));
+        ASSERT_TRUE(
+            WaitUntil([&] { return SoundAnalysis::FirstLoudSample(Server().Recorded(), 1000).has_value(); }, 20000));
     }
 
     Start(GetParam().Second);
@@ -361,10 +361,10 @@ TEST_P(PreviewBesideARun, EndsThePreviewOrWaitsForIt)
     EXPECT_TRUE(FMessages.isEmpty()) << FMessages.constFirst().Text.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Starts, PreviewBesideARun,
-    ::testing::Values(TOneAtATimeCase{"PlayDuringAPreview", TStart::Preview, TStart::Play},
-                      TOneAtATimeCase{"ProcessAllDuringAPreview", TStart::Preview, TStart::ProcessAll},
-                      TOneAtATimeCase{"F5DuringPlaysRun", TStart::Play, TStart::Preview},
-                      TOneAtATimeCase{"F5DuringABatch", TStart::ProcessAll, TStart::Preview}),
-    CaseName<TOneAtATimeCase>);
+INSTANTIATE_TEST_SUITE_P(Starts, PreviewBesideARun,
+                         ::testing::Values(TOneAtATimeCase{"PlayDuringAPreview", TStart::Preview, TStart::Play},
+                                           TOneAtATimeCase{"ProcessAllDuringAPreview", TStart::Preview,
+                                                           TStart::ProcessAll},
+                                           TOneAtATimeCase{"F5DuringPlaysRun", TStart::Play, TStart::Preview},
+                                           TOneAtATimeCase{"F5DuringABatch", TStart::ProcessAll, TStart::Preview}),
+                         CaseName<TOneAtATimeCase>);

@@ -252,7 +252,8 @@ TEST_F(SoundboardPanelTest, HearSoundsMyselfComesBackAsTheUserLeftIt)
             TLiveVoiceForm form(nullptr);
             form.setAttribute(Qt::WA_DeleteOnClose, false);
             form.show();
-            Child<QComboBox>(form, QStringLiteral("ComboBoxOutput"))->setCurrentText(QStringLiteral("Tonara Microphone"));
+            Child<QComboBox>(form, QStringLiteral("ComboBoxOutput"))
+                ->setCurrentText(QStringLiteral("Tonara Microphone"));
             auto *box = Child<QCheckBox>(form, QStringLiteral("CheckBoxHearSounds"));
             if (box->isChecked() != hear)
                 QTest::mouseClick(box, Qt::LeftButton);
