@@ -212,7 +212,7 @@ void TAppForm::ConnectHandlers()
     connect(FSession, &TAppSession::RunEnded, this, &TAppForm::PlayRunFinished);
     connect(FSession, &TAppSession::PlaybackFailed, this, &TAppForm::ShowPlaybackFailure);
     FPreviewControl =
-        new TPreviewControl(FUi->ButtonPreview, FEffectList, FUi->TrackBar1, FUi->TrackBar2, FUi->ListView1);
+        new TPreviewControl(FUi->ButtonPreview, FSession, FEffectList, FUi->TrackBar1, FUi->TrackBar2, FUi->ListView1);
 }
 
 void TAppForm::CreatePlayRun()
@@ -324,7 +324,7 @@ void TAppForm::SetLanguageFile(const QString &AFilename)
 
 void TAppForm::ComboBox1Change()
 {
-    if (FUi->ComboBox1->currentText() == QLatin1String(CustomEffectItem)) {
+    if (FEffectList->CustomChosen()) {
         // The layout keeps the rows in order: filter, rate, tempo, buttons.
         FUi->Panel3->setVisible(true);
         FUi->Panel4->setVisible(true);
@@ -478,6 +478,7 @@ void TAppForm::ButtonPlayClick()
 {
     switch (FSession->State()) {
     case TAppSession::TState::Idle:
+    case TAppSession::TState::Previewing:
         break;
     case TAppSession::TState::Batch:
         // During "Process All" the button stops the runs under way.
@@ -495,8 +496,6 @@ void TAppForm::ButtonPlayClick()
                                   TUserDialogs::IconWarning);
         return;
     }
-    // Play's result is heard alone.
-    FPreviewControl->Stop();
     StartRun(list->SelectedId());
 }
 
@@ -548,7 +547,7 @@ void TAppForm::StartRun(TSoundListModel::TRowId AId)
 // The one place the session's state reaches the buttons.
 void TAppForm::ShowSessionState()
 {
-    FUi->ButtonPlay->setText(FSession->State() == TAppSession::TState::Idle ? PlayCaption : StopCaption);
+    FUi->ButtonPlay->setText(FSession->Ready() ? PlayCaption : StopCaption);
     FUi->ButtonSave->setEnabled(FSession->HasResult());
 }
 

@@ -128,7 +128,7 @@ private:
     TUserDialogs::TFileRequest OpenDialog1;
     TUserDialogs::TFileRequest SaveDialog1;    // keeps the name chosen last
     TSoundListModel *FSoundList;
-    TAppSession *FSession; // Play's run ("ProcessRunner1"), its playback ("MediaPlayer1") and the batch's hold
+    TAppSession *FSession; // preview, Play's run ("ProcessRunner1") and playback ("MediaPlayer1"), batch's hold
     TSoundListIntake *FSoundListIntake; // files from the command line and drops
     QPointer<TSaveProgress> FSaveProgress; // the save under way, if any
     TSoundListEditing *FListEditing = nullptr;

@@ -12,6 +12,7 @@ TAppSession::TAppSession(TSoundListModel *AList, QObject *AParent)
     , FList(AList)
     , FRun(new TEffectRun(this))
     , FPlayer(new TMediaPlayer(this))
+    , FPreview(new TPreviewPlayer(this))
 {
     setObjectName(QStringLiteral("AppSession"));
     FRun->Runner()->setObjectName(QStringLiteral("ProcessRunner1"));
@@ -19,11 +20,49 @@ TAppSession::TAppSession(TSoundListModel *AList, QObject *AParent)
     connect(FRun, &TEffectRun::ProgressChanged, this, &TAppSession::ShowRunProgress);
     connect(FRun, &TEffectRun::Finished, this, &TAppSession::RunFinished);
     connect(FPlayer, &TMediaPlayer::Notify, this, &TAppSession::PlayerNotify);
+    connect(FPreview, &TPreviewPlayer::Finished, this, &TAppSession::ShowPreviewEnd);
+    connect(FPreview, &TPreviewPlayer::Failed, this, [this](const QString &AReason) {
+        ShowPreviewEnd();
+        emit PreviewFailed(AReason);
+    });
+}
+
+void TAppSession::StartPreview(const QString &AInput, const TVoice &AVoice)
+{
+    if (!Ready())
+        return;
+    FPreview->Start(AInput, AVoice);
+    ShowPreviewEnd();
+}
+
+void TAppSession::SwitchPreview(const TVoice &AVoice)
+{
+    if (FState != TState::Previewing)
+        return;
+    FPreview->SwitchEffect(AVoice);
+    // A switch that cannot go on has ended the preview already.
+    ShowPreviewEnd();
+}
+
+void TAppSession::StopPreview()
+{
+    FPreview->Stop();
+    ShowPreviewEnd();
+}
+
+// Whatever ended the preview (its end, a failure found at once or reported
+// later), the state, and so what the Preview button and F5 do next, is the player's.
+void TAppSession::ShowPreviewEnd()
+{
+    if (Ready())
+        SetState(FPreview->IsPlaying() ? TState::Previewing : TState::Idle);
 }
 
 void TAppSession::StartRun(TSoundListModel::TRowId AId, const TVoice &AVoice)
 {
     AbortRequested = false;
+    // Play's result is heard alone.
+    FPreview->Stop();
     SetState(TState::Processing);
     FList->Started(AId);
     // Saving offers the last complete result only, never a run under way.
@@ -42,6 +81,10 @@ void TAppSession::StartRun(TSoundListModel::TRowId AId, const TVoice &AVoice)
 
 void TAppSession::Stop()
 {
+    if (FState == TState::Previewing) {
+        StopPreview();
+        return;
+    }
     AbortRequested = true;
     FRun->Stop();
     // A stopped play reports its end, which brings "Play" back.
@@ -58,6 +101,7 @@ void TAppSession::CloseResult()
 
 void TAppSession::BatchStarted()
 {
+    FPreview->Stop();
     SetState(TState::Batch);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "effects/Voice.h"
+#include "audio/PreviewPlayer.h"
 #include "effects/RunOutcome.h"
+#include "effects/Voice.h"
 #include "gui/MediaPlayer.h"
 #include "gui/SoundListModel.h"
 
@@ -13,10 +14,12 @@ class TEffectRun;
 // starts: tells the end of a run that the user stopped it.
 extern bool AbortRequested;
 
-// What the main window has under way, kept apart from its widgets: Play's
-// effect run and the playback of its result, and whether a Process All batch
-// owns the Play button. The window shows State; every change of it, and of
-// whether a result can be saved, is told by StateChanged.
+// What the main window has under way, kept apart from its widgets: the
+// streamed preview, Play's effect run and the playback of its result, and
+// whether a Process All batch owns the Play button. One thing is heard at a
+// time: a run or a batch ends the preview, and a preview waits until the Play
+// button reads "Play" again. The window shows State; every change of it, and
+// of whether a result can be saved, is told by StateChanged.
 class TAppSession : public QObject
 {
     Q_OBJECT
@@ -24,6 +27,7 @@ class TAppSession : public QObject
 public:
     enum class TState {
         Idle,       // ready: the button reads "Play"
+        Previewing, // the preview plays; the button still reads "Play"
         Processing, // Play's run is under way
         Playing,    // its result plays
         Pending,    // a run that failed to start or ended without a result: one Stop clears it
@@ -38,16 +42,28 @@ public:
     bool HasResult() const { return FHasResult; }
     TEffectRun *Run() const { return FRun; }
     TMediaPlayer *Player() const { return FPlayer; }
+    TPreviewPlayer *Preview() const { return FPreview; }
 
-    // Runs the effect on AId's file into the work file; the result plays when
-    // the run completes. Raises std::exception when the run cannot start: the
-    // state is Pending then, and the row reads "Processing..." still.
+    // Nothing of Play's or a batch's is under way: the button reads "Play", and
+    // a preview may start.
+    bool Ready() const { return FState == TState::Idle || FState == TState::Previewing; }
+    // Plays AVoice on AInput, streamed, replacing a preview under way; nothing
+    // when a preview may not start. A failure ends in PreviewFailed.
+    void StartPreview(const QString &AInput, const TVoice &AVoice);
+    // The preview goes on where it is with AVoice; nothing while none plays.
+    void SwitchPreview(const TVoice &AVoice);
+    void StopPreview();
+
+    // Runs the effect on AId's file into the work file, ending a preview; the
+    // result plays when the run completes. Raises std::exception when the run
+    // cannot start: the state is Pending then, and the row reads "Processing..." still.
     void StartRun(TSoundListModel::TRowId AId, const TVoice &AVoice);
     // Stops the run, or the playback (Idle once the player says it stopped).
     void Stop();
 
     // A batch takes the button over; a playback left running would outlive it.
     void CloseResult();
+    // Ends a preview: a batch is not heard beside one.
     void BatchStarted();
     void BatchEnded();
 
@@ -57,18 +73,22 @@ signals:
     void RunEnded(TRunOutcome AOutcome, const QString &AReason);
     // The result could not be played.
     void PlaybackFailed();
+    // The preview could not be played; AReason is the tool's or the sound output's.
+    void PreviewFailed(const QString &AReason);
 
 private:
     void ShowRunProgress();
     void RunFinished(TRunOutcome AOutcome, const QString &AReason);
     void PlayResult();
     void PlayerNotify(TMediaPlayer::TNotifyValue AValue);
+    void ShowPreviewEnd();
     void SetState(TState AState);
     void SetHasResult(bool AValue);
 
     TSoundListModel *FList;
     TEffectRun *FRun;
     TMediaPlayer *FPlayer;
+    TPreviewPlayer *FPreview;
     TState FState = TState::Idle;
     bool FHasResult = false;
     TSoundListModel::TRowId FProcessedRow = TSoundListModel::NoRow; // the row of the current or last run

@@ -22,7 +22,8 @@ TEffectList::TEffectList(QComboBox *AList, const QStringList &AEffects, const QS
     , FEffectCount(int(AEffects.size()))
     , FFallback(AFallback)
 {
-    FList->addItems(AEffects);
+    for (const QString &effect : AEffects)
+        FList->addItem(effect, effect);
     FillVoices();
     Lists().append(this);
 }
@@ -59,7 +60,7 @@ void TEffectList::FillVoices()
             return;
     }
     // The voice chosen is gone: the list moves on, and says so.
-    FList->setCurrentIndex(FList->findText(FFallback));
+    Choose(FFallback);
 }
 
 QString TEffectList::VoiceName() const
@@ -67,10 +68,21 @@ QString TEffectList::VoiceName() const
     return FList->currentIndex() > FEffectCount ? FList->currentData().toString() : QString();
 }
 
-bool TEffectList::Choose(const QString &AText)
+bool TEffectList::CustomChosen() const
 {
-    const int effect = FList->findText(AText);
-    const int index = effect >= 0 && effect < FEffectCount ? effect : FList->findData(AText);
+    const int index = FList->currentIndex();
+    return index >= 0 && index < FEffectCount && TEffectChoice(Entry()).IsCustom();
+}
+
+QString TEffectList::Entry() const
+{
+    return FList->currentData().toString();
+}
+
+bool TEffectList::Choose(const QString &AName)
+{
+    // An effect first: a voice of the same name comes after it in the list.
+    const int index = FList->findData(AName);
     if (index < 0)
         return false;
     FList->setCurrentIndex(index);
@@ -82,7 +94,7 @@ TVoice TEffectList::Chosen(int ARatePosition, int ATempoPosition) const
     const QString name = VoiceName();
     if (!name.isEmpty())
         return TVoiceStore().Load(name);
-    return {{}, TEffectChoice(FList->currentText(), ARatePosition, ATempoPosition)};
+    return {{}, TEffectChoice(Entry(), ARatePosition, ATempoPosition)};
 }
 
 QString TEffectList::Label() const

@@ -6,10 +6,9 @@
 #include "audio/SoundDevices.h"
 #include "audio/SoundServerError.h"
 #include "audio/VirtualMicrophone.h"
-#include "effects/EffectPresets.h"
 #include "gui/CustomSliders.h"
-#include "gui/SoundboardPanel.h"
 #include "gui/EffectList.h"
+#include "gui/SoundboardPanel.h"
 #include "gui/UserDialogs.h"
 #include "identity/SettingsStore.h"
 #include "ui_LiveVoiceForm.h"
@@ -150,7 +149,7 @@ void TLiveVoiceForm::StoreChoices()
     // The input only when there is one: a window opened without a server keeps the last.
     if (FUi->ComboBoxInput->currentIndex() >= 0)
         SettingsStore().WriteString(SettingsSection, InputValue, FUi->ComboBoxInput->currentData().toString());
-    SettingsStore().WriteString(SettingsSection, EffectValue, FUi->ComboBoxEffect->currentText());
+    SettingsStore().WriteString(SettingsSection, EffectValue, FEffectList->Entry());
     SettingsStore().WriteString(SettingsSection, RateValue, QString::number(FUi->TrackBarRate->value()));
     SettingsStore().WriteString(SettingsSection, TempoValue, QString::number(FUi->TrackBarTempo->value()));
     SettingsStore().WriteString(SettingsSection, VolumeValue, QString::number(FUi->TrackBarVolume->value()));
@@ -208,7 +207,7 @@ void TLiveVoiceForm::Stop()
 // The sliders are for "Custom" only and show with it; a change while live is heard at once.
 void TLiveVoiceForm::EffectChanged()
 {
-    const bool custom = FUi->ComboBoxEffect->currentText() == QLatin1String(CustomEffectItem);
+    const bool custom = FEffectList->CustomChosen();
     const QList<QWidget *> rows{FUi->LabelRate,     FUi->TrackBarRate,     FUi->LabelRateFactor, FUi->LabelTempo,
                                 FUi->TrackBarTempo, FUi->LabelTempoFactor, FUi->ButtonReset};
     for (QWidget *widget : rows)

@@ -1,5 +1,6 @@
 #include "gui/PreviewControl.h"
 
+#include "gui/AppSession.h"
 #include "gui/EffectList.h"
 #include "gui/SoundListView.h"
 #include "gui/UserDialogs.h"
@@ -17,9 +18,15 @@ const QString StopPreviewCaption = QStringLiteral("Stop Preview");
 
 } // namespace
 
-TPreviewControl::TPreviewControl(QPushButton *AButton, TEffectList *AEffects, QSlider *ARate, QSlider *ATempo,
-                                 TSoundListView *AList)
-    : QObject(AButton), FButton(AButton), FEffects(AEffects), FRate(ARate), FTempo(ATempo), FList(AList)
+TPreviewControl::TPreviewControl(QPushButton *AButton, TAppSession *ASession, TEffectList *AEffects, QSlider *ARate,
+                                 QSlider *ATempo, TSoundListView *AList)
+    : QObject(AButton)
+    , FButton(AButton)
+    , FSession(ASession)
+    , FEffects(AEffects)
+    , FRate(ARate)
+    , FTempo(ATempo)
+    , FList(AList)
 {
     FitLongestCaption();
     // F5 anywhere in the window, whatever has the focus.
@@ -29,8 +36,9 @@ TPreviewControl::TPreviewControl(QPushButton *AButton, TEffectList *AEffects, QS
     connect(FEffects->List(), &QComboBox::currentIndexChanged, this, &TPreviewControl::SettingsChanged);
     connect(FRate, &QSlider::valueChanged, this, &TPreviewControl::SettingsChanged);
     connect(FTempo, &QSlider::valueChanged, this, &TPreviewControl::SettingsChanged);
-    connect(&FPlayer, &TPreviewPlayer::Finished, this, &TPreviewControl::ShowState);
-    connect(&FPlayer, &TPreviewPlayer::Failed, this, &TPreviewControl::ShowFailure);
+    connect(FSession, &TAppSession::StateChanged, this, &TPreviewControl::ShowState);
+    connect(FSession, &TAppSession::PreviewFailed, this, &TPreviewControl::ShowFailure);
+    ShowState();
 }
 
 // As wide as "Stop Preview" needs, with the style's margins, so no caption touches the edges.
@@ -43,16 +51,13 @@ void TPreviewControl::FitLongestCaption()
     FButton->setFixedWidth(std::max(FButton->minimumWidth(), needed));
 }
 
-void TPreviewControl::Stop()
-{
-    FPlayer.Stop();
-    ShowState();
-}
-
 void TPreviewControl::ButtonClick()
 {
-    if (FPlayer.IsPlaying()) {
-        Stop();
+    // F5 as well as the button: nothing while Play's or a batch's work is under way.
+    if (!FSession->Ready())
+        return;
+    if (FSession->State() == TAppSession::TState::Previewing) {
+        FSession->StopPreview();
         return;
     }
     const TSoundListModel *list = FList->SoundList();
@@ -62,11 +67,10 @@ void TPreviewControl::ButtonClick()
         return;
     }
     try {
-        FPlayer.Start(Input(), ChosenVoice());
+        FSession->StartPreview(Input(), ChosenVoice());
     } catch (const EVoiceError &error) {
         TUserDialogs::ShowMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"), TUserDialogs::IconError);
     }
-    ShowState();
 }
 
 QString TPreviewControl::Input() const
@@ -81,30 +85,25 @@ QString TPreviewControl::Input() const
 void TPreviewControl::SettingsChanged()
 {
     // Nothing to switch while stopped; a voice is read when it is heard.
-    if (!FPlayer.IsPlaying()) {
-        ShowState();
+    if (FSession->State() != TAppSession::TState::Previewing)
         return;
-    }
     try {
-        FPlayer.SwitchEffect(ChosenVoice());
+        FSession->SwitchPreview(ChosenVoice());
     } catch (const EVoiceError &error) {
         // A saved voice that cannot be read is not heard as some other sound.
-        Stop();
+        FSession->StopPreview();
         TUserDialogs::ShowMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"), TUserDialogs::IconError);
     }
-    ShowState();
 }
 
-// Whatever ended the preview (its end, a failure found at once or reported
-// later), the caption, and so what the button and F5 do next, is the player's.
 void TPreviewControl::ShowState()
 {
-    FButton->setText(FPlayer.IsPlaying() ? StopPreviewCaption : PreviewCaption);
+    FButton->setText(FSession->State() == TAppSession::TState::Previewing ? StopPreviewCaption : PreviewCaption);
+    FButton->setEnabled(FSession->Ready());
 }
 
 void TPreviewControl::ShowFailure()
 {
-    ShowState();
     TUserDialogs::ShowMessage(QStringLiteral("Operation Failed!"), QStringLiteral("Error"), TUserDialogs::IconError);
 }
 

@@ -1,28 +1,28 @@
 #pragma once
 
-#include "audio/PreviewPlayer.h"
+#include "effects/Voice.h"
 
 #include <QObject>
 
+class TAppSession;
 class TEffectList;
 class QPushButton;
 class QSlider;
 class TSoundListView;
 
-// The window's Preview button (F5): plays the chosen effect on the selected
-// file (the first one when none is), streamed while it is computed. Another
-// effect or a moved slider goes on where the listener is. Writes no file and
-// leaves the list's Status and Save alone.
+// The window's Preview button (F5): has the session play the chosen effect on
+// the selected file (the first one when none is), streamed while it is
+// computed. Another effect or a moved slider goes on where the listener is.
+// Writes no file and leaves the list's Status and Save alone. The caption and
+// whether the button acts follow the session's state.
 class TPreviewControl : public QObject
 {
     Q_OBJECT
 
 public:
-    TPreviewControl(QPushButton *AButton, TEffectList *AEffects, QSlider *ARate, QSlider *ATempo, TSoundListView *AList);
+    TPreviewControl(QPushButton *AButton, TAppSession *ASession, TEffectList *AEffects, QSlider *ARate, QSlider *ATempo,
+                    TSoundListView *AList);
 
-    void Stop();
-    bool IsPlaying() const { return FPlayer.IsPlaying(); }
-    TPreviewPlayer &Player() { return FPlayer; }
     // The file a preview plays: the selected one, else the first; empty when
     // the list is.
     QString Input() const;
@@ -36,9 +36,9 @@ private:
     TVoice ChosenVoice() const;
 
     QPushButton *FButton;
+    TAppSession *FSession;
     TEffectList *FEffects;
     QSlider *FRate;
     QSlider *FTempo;
     TSoundListView *FList;
-    TPreviewPlayer FPlayer;
 };

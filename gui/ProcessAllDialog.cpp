@@ -26,7 +26,9 @@ TProcessAllDialog::TProcessAllDialog(QWidget *AParent, const QString &AFolder, i
     setWindowTitle(QStringLiteral("Process All Files"));
     FFolder->setObjectName(QStringLiteral("FolderEdit"));
     FFormat->setObjectName(QStringLiteral("FormatBox"));
-    FFormat->addItems({QStringLiteral("WAV"), QStringLiteral("MP3")});
+    // The extension behind each entry, whatever the entry reads.
+    FFormat->addItem(QStringLiteral("WAV"), QStringLiteral("wav"));
+    FFormat->addItem(QStringLiteral("MP3"), QStringLiteral("mp3"));
     FJobs->setObjectName(QStringLiteral("JobsBox"));
     FJobs->setRange(1, MostJobs);
     FJobs->setValue(AJobs);
@@ -63,7 +65,7 @@ QString TProcessAllDialog::Folder() const
 
 QString TProcessAllDialog::Format() const
 {
-    return FFormat->currentText().toLower();
+    return FFormat->currentData().toString();
 }
 
 int TProcessAllDialog::Jobs() const

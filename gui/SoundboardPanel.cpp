@@ -35,6 +35,7 @@ constexpr int MaxVolumePercent = 200;
 const QString SettingsSection = QStringLiteral("Settings");
 const QString SoundValue = QStringLiteral("SoundboardSound%1");
 const QString VolumeValue = QStringLiteral("SoundboardVolume%1");
+const QString HearSoundsValue = QStringLiteral("SoundboardHearSounds");
 const QString ErrorCaption = QStringLiteral("Error");
 
 QString KeyText(int AIndex)
@@ -72,6 +73,7 @@ TSoundboardPanel::TSoundboardPanel(TLiveSession *ASession, QWidget *AParent)
     layout->addLayout(buttons);
     connect(addSound, &QPushButton::clicked, this, &TSoundboardPanel::ButtonAddSoundClick);
     connect(stopSounds, &QPushButton::clicked, this, &TSoundboardPanel::ButtonStopSoundsClick);
+    connect(FHearSounds, &QCheckBox::clicked, this, &TSoundboardPanel::HearSoundsClick);
     connect(FSpeakers.get(), &TSoundboardPlayer::Failed, this, [](const QString &AReason) {
         TUserDialogs::ShowMessage(QStringLiteral("The sounds stopped: %1").arg(AReason), ErrorCaption,
                                   TUserDialogs::IconError);
@@ -100,6 +102,10 @@ void TSoundboardPanel::MakeKeys()
 // back by the time it is pressed, and the press says why not otherwise.
 void TSoundboardPanel::Restore()
 {
+    // "Hear sounds myself" as the user last set it, if ever.
+    const QString hear = SettingsStore().ReadString(SettingsSection, HearSoundsValue, QString());
+    if (hear == QLatin1String("0") || hear == QLatin1String("1"))
+        FHearChoice = hear == QLatin1String("1");
     for (int i = 1; i <= MaxSounds; ++i) {
         TBoardSound sound;
         sound.Path = SettingsStore().ReadString(SettingsSection, SoundValue.arg(i), QString());
@@ -210,8 +216,14 @@ QString TSoundboardPanel::PlayRequested(const QString &ASound)
 void TSoundboardPanel::OutputChanged(bool AToMicrophone)
 {
     FToMicrophone = AToMicrophone;
-    FHearSounds->setChecked(AToMicrophone);
+    FHearSounds->setChecked(AToMicrophone && FHearChoice.value_or(true));
     EnableHearSounds();
+}
+
+void TSoundboardPanel::HearSoundsClick(bool AChecked)
+{
+    FHearChoice = AChecked;
+    SettingsStore().WriteString(SettingsSection, HearSoundsValue, AChecked ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void TSoundboardPanel::LiveChanged(bool ALive)

@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -34,7 +35,8 @@ public:
     // Plays a slot's sound (ASound its number, from 1) or a sound file, as a
     // later start asks; why not, or empty when it played. Shows no box.
     QString PlayRequested(const QString &ASound);
-    // Sounds are heard by oneself by default when live voice goes to "Tonara Microphone".
+    // Sounds are heard by oneself when live voice goes to "Tonara Microphone",
+    // unless the user said otherwise: that choice is kept in the settings.
     void OutputChanged(bool AToMicrophone);
     // Where sounds are heard is settled at the start, as for the voice itself.
     void LiveChanged(bool ALive);
@@ -61,6 +63,7 @@ private:
     void ButtonAddSoundClick();
     void ButtonStopSoundsClick();
     void EnableHearSounds();
+    void HearSoundsClick(bool AChecked);
     void Remove(int AIndex);
     void Press(int AIndex);
     QString PlaySlot(int AIndex);
@@ -75,6 +78,7 @@ private:
     QGridLayout *FRows;
     QWidget *FRowsHolder;
     QCheckBox *FHearSounds;
+    std::optional<bool> FHearChoice; // the user's own, once made
     bool FToMicrophone = false;
     bool FLive = false;
 };

@@ -51,7 +51,7 @@ TVoicesForm::TVoicesForm(QWidget *AMainWindow, std::function<QString()> APreview
     setAttribute(Qt::WA_DeleteOnClose);
     FUi->ComboBoxEffect->addItem(NoEffect);
     for (const TEffectPreset &preset : EffectPresets())
-        FUi->ComboBoxEffect->addItem(QString::fromUtf8(preset.Item));
+        FUi->ComboBoxEffect->addItem(QString::fromUtf8(preset.Item), QString::fromUtf8(preset.Item));
     new TCustomSliders(FUi->TrackBarRate, FUi->LabelRateFactor, FUi->TrackBarTempo, FUi->LabelTempoFactor,
                        FUi->ButtonReset);
     FillVoices(QString());
@@ -92,8 +92,9 @@ TVoice TVoicesForm::Voice() const
     voice.Stages.Formant = TFormant(FUi->ComboBoxFormant->currentIndex());
     voice.Stages.Denoise = TDenoise(FUi->ComboBoxDenoise->currentIndex());
     voice.Stages.GainDb = FUi->TrackBarGain->value();
+    // The preset behind the entry, whatever the entry reads.
     if (FUi->ComboBoxEffect->currentIndex() > 0)
-        voice.Effect = TEffectChoice(FUi->ComboBoxEffect->currentText());
+        voice.Effect = TEffectChoice(FUi->ComboBoxEffect->currentData().toString());
     // Only "Custom" has sliders: any other effect keeps their starting positions.
     if (voice.Effect.IsCustom())
         voice.Effect = voice.Effect.WithPositions(FUi->TrackBarRate->value(), FUi->TrackBarTempo->value());
@@ -108,7 +109,7 @@ void TVoicesForm::ShowVoice(const TVoice &AVoice)
     // The slider goes by whole dB; a file may hold a fraction, which rounds.
     FUi->TrackBarGain->setValue(int(std::lround(AVoice.Stages.GainDb)));
     FUi->ComboBoxEffect->setCurrentIndex(
-        AVoice.HasEffect() ? std::max(0, FUi->ComboBoxEffect->findText(AVoice.Effect.Item())) : 0);
+        AVoice.HasEffect() ? std::max(0, FUi->ComboBoxEffect->findData(AVoice.Effect.Item())) : 0);
     FUi->TrackBarRate->setValue(AVoice.Effect.RatePosition());
     FUi->TrackBarTempo->setValue(AVoice.Effect.TempoPosition());
 }
@@ -173,13 +174,14 @@ void TVoicesForm::ControlsChanged()
                                      .arg(FUi->TrackBarGain->value()));
     // The formants only move with a pitch shift.
     FUi->ComboBoxFormant->setEnabled(pitch != 0);
-    const bool custom = FUi->ComboBoxEffect->currentText() == QLatin1String(CustomEffectItem);
+    const TVoice voice = Voice();
+    const bool custom = voice.Effect.IsCustom();
     for (QWidget *widget : {static_cast<QWidget *>(FUi->LabelRate), static_cast<QWidget *>(FUi->TrackBarRate),
                             static_cast<QWidget *>(FUi->LabelRateFactor), static_cast<QWidget *>(FUi->LabelTempo),
                             static_cast<QWidget *>(FUi->TrackBarTempo), static_cast<QWidget *>(FUi->LabelTempoFactor),
                             static_cast<QWidget *>(FUi->ButtonReset)})
         widget->setVisible(custom);
-    FPreview.SwitchEffect(Voice());
+    FPreview.SwitchEffect(voice);
 }
 
 void TVoicesForm::ShowPreviewState()

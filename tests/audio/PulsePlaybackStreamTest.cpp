@@ -97,16 +97,36 @@ TEST_F(PulsePlaybackStreamTest, AProducerFallingBehindIsCountedAsADropout)
 }
 
 // Streams closed with sound queued, a drain on its way or just opened: the
-// server's late answers must find nothing freed (the sanitiser builds check).
+// server's late answers must find nothing freed (the sanitiser builds check),
+// each stream leaves the server with its close, and none is heard after it.
 TEST_F(PulsePlaybackStreamTest, ClosingWhateverIsOnItsWayLeavesNothingBehind)
 {
     const QByteArray tone = Tone(300, 40);
+    ASSERT_TRUE(FServer.StartRecording());
     for (int round = 0; round < 30; ++round) {
         const std::unique_ptr<TByteRing> queued = Queued(round % 3 == 0 ? QByteArray() : tone);
         TPulsePlaybackStream stream(Format, {Format.BytesForMs(150), Format.BytesForMs(20)},
                                     PullFrom(*queued, round % 3 == 2));
     }
-    SUCCEED();
+    const int64_t closedAt = TPulseServer::NowMs();
+    QByteArray streams;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return FServer.Pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")},
+                                 &streams)
+                       == 0
+                   && streams.trimmed().isEmpty();
+        },
+        3000))
+        << "streams left on the server:\n"
+        << streams.constData();
+    // What the server played before the last close may still reach the monitor a little later.
+    const size_t quietFrom = size_t((closedAt - *FServer.RecordingStartMs() + 150) * TPulseServer::Rate / 1000);
+    // The recording comes in chunks: a quarter of a second after that is waited for.
+    EXPECT_TRUE(WaitUntil([&] { return FServer.Recorded().size() > quietFrom + TPulseServer::Rate / 4; }, 5000));
+    const std::vector<int16_t> heard = FServer.StopRecording();
+    ASSERT_GT(heard.size(), quietFrom);
+    EXPECT_LT(SoundAnalysis::Rms(heard, quietFrom), 30);
 }
 
 TEST_F(PulsePlaybackStreamTest, AServerWithoutOutputsSaysSo)

@@ -5,9 +5,11 @@
 
 #include "effects/VoiceStore.h"
 #include "gui/EffectList.h"
+#include "gui/ProcessAll.h"
 #include "gui/UserDialogs.h"
 #include "gui/VoicesForm.h"
 #include "identity/AppIdentity.h"
+#include "support/CaseName.h"
 #include "support/RecordedMessage.h"
 #include "support/ScopedEnv.h"
 #include "support/SharedPulseServer.h"
@@ -20,12 +22,17 @@
 #include "support/QtPrinters.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -58,6 +65,7 @@ protected:
     void TearDown() override
     {
         FForm.reset();
+        TProcessAll::SetEndBoxAnswer({});
         TUserDialogs::SetMessageAnswer({});
         TUserDialogs::SetFileAnswer({});
         qunsetenv("XDG_DATA_HOME");
@@ -76,6 +84,32 @@ protected:
     QString Status() const { return CellText(FForm->findChild<QTreeView *>(QStringLiteral("ListView1")), 0, 1); }
     // Through the window, as the system delivers keys, so shortcuts take part.
     void PressF5() const { QTest::keyClick(FForm->windowHandle(), Qt::Key_F5); }
+
+    // File > Process All Files..., its results into a folder of their own.
+    void ProcessAll()
+    {
+        const QString folder = FData.filePath(QStringLiteral("results"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        TProcessAll::SetEndBoxAnswer([](const QString &) { return false; });
+        QTimer::singleShot(0, [folder] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->findChild<QLineEdit *>(QStringLiteral("FolderEdit"))->setText(folder);
+            dialog->accept();
+        });
+        FForm->findChild<QAction *>(QStringLiteral("ProcessAllFiles1"))->trigger();
+        // F5 reaches the active window only.
+        FForm->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+    }
+
+    // The level heard over half a second, after the server's own delay.
+    static double HeardLevel()
+    {
+        const size_t from = Server().Recorded().size() + TPulseServer::Rate * 3 / 10;
+        WaitUntil([&] { return Server().Recorded().size() > from + TPulseServer::Rate / 2; }, 20000);
+        return SoundAnalysis::Rms(Server().Recorded(), from, from + TPulseServer::Rate / 2);
+    }
 
     // The pitch heard over a second, after a second for a switch to be heard.
     static double HeardHz()
@@ -254,3 +288,83 @@ TEST_F(AppFormPreviewTest, F5PlaysTheSavedVoiceChosenInTheFilterList)
     Server().StopRecording();
     EXPECT_TRUE(FMessages.isEmpty());
 }
+
+// What starts second while something else is under way: the preview, Play's
+// run or a batch.
+enum class TStart { Preview, Play, ProcessAll };
+
+struct TOneAtATimeCase
+{
+    const char *Name;
+    TStart First;
+    TStart Second;
+};
+
+void PrintTo(const TOneAtATimeCase &ACase, std::ostream *AStream)
+{
+    *AStream << ACase.Name;
+}
+
+class PreviewBesideARun : public AppFormPreviewTest, public ::testing::WithParamInterface<TOneAtATimeCase>
+{
+protected:
+    void Start(TStart AWhat)
+    {
+        switch (AWhat) {
+        case TStart::Preview:
+            return PressF5();
+        case TStart::Play:
+            return QTest::mouseClick(Button("ButtonPlay"), Qt::LeftButton);
+        case TStart::ProcessAll:
+            return ProcessAll();
+        }
+    }
+};
+
+// One thing is heard at a time: a run or a batch ends the preview, and F5
+// waits until the Play button reads "Play" again. The run and the batch make
+// no sound of their own while they compute, so what is heard then is a
+// preview left running.
+TEST_P(PreviewBesideARun, EndsThePreviewOrWaitsForIt)
+{
+    // Long enough that Robot is still computing it while the checks are made.
+    const QString noise = FData.filePath(QStringLiteral("noise.wav"));
+    ASSERT_TRUE(SoundInputs::Make(noise, 120, QStringLiteral("anoisesrc")));
+    AddFile(noise);
+    QPushButton *preview = Button("ButtonPreview");
+    QPushButton *play = Button("ButtonPlay");
+    ASSERT_TRUE(Server().StartRecording());
+    Start(GetParam().First);
+    if (GetParam().First == TStart::Preview) {
+        ASSERT_TRUE(
+            WaitUntil([&] { return SoundAnalysis::FirstLoudSample(Server().Recorded(), 1000).has_value(); }, 20000));
+    }
+
+    Start(GetParam().Second);
+    EXPECT_EQ(play->text(), QStringLiteral("Stop"));
+    EXPECT_EQ(preview->text(), QStringLiteral("Preview"));
+    EXPECT_FALSE(preview->isEnabled());
+    EXPECT_LT(HeardLevel(), 30);
+    ASSERT_EQ(Status(), QStringLiteral("Processing...")) << "the run ended too soon to tell";
+    EXPECT_EQ(play->text(), QStringLiteral("Stop"));
+    EXPECT_EQ(preview->text(), QStringLiteral("Preview"));
+
+    // Stopped, the window is as ready for a preview as before.
+    QTest::mouseClick(play, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return play->text() == QStringLiteral("Play"); }, 20000));
+    EXPECT_TRUE(preview->isEnabled());
+    PressF5();
+    EXPECT_EQ(preview->text(), QStringLiteral("Stop Preview"));
+    EXPECT_GT(HeardLevel(), 300);
+    PressF5();
+    Server().StopRecording();
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.constFirst().Text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, PreviewBesideARun,
+                         ::testing::Values(TOneAtATimeCase{"PlayDuringAPreview", TStart::Preview, TStart::Play},
+                                           TOneAtATimeCase{"ProcessAllDuringAPreview", TStart::Preview,
+                                                           TStart::ProcessAll},
+                                           TOneAtATimeCase{"F5DuringPlaysRun", TStart::Play, TStart::Preview},
+                                           TOneAtATimeCase{"F5DuringABatch", TStart::ProcessAll, TStart::Preview}),
+                         CaseName<TOneAtATimeCase>);

@@ -19,6 +19,7 @@ enum class TStep {
     StartShort,   // Play on a half-second tone
     StartLong,    // Play on thirty seconds of noise
     StartMissing, // Play on a file that is not there
+    Preview,      // F5 on thirty seconds of noise
     WaitRunEnd,   // the run reports its end (a complete result starts playing)
     WaitPlayEnd,  // the player reports the playback's end
     Stop,         // the button while it reads "Stop"
@@ -40,6 +41,11 @@ struct TSessionCase
     std::vector<TStepAndState> Steps;
     bool HasResult; // after the last step
 };
+
+void PrintTo(const TSessionCase &ACase, std::ostream *AStream)
+{
+    *AStream << ACase.Name;
+}
 
 class AppSessionStates : public ::testing::TestWithParam<TSessionCase>
 {
@@ -87,6 +93,9 @@ protected:
             return Start(Row(QStringLiteral("long.wav"), 30, QStringLiteral("anoisesrc")));
         case TStep::StartMissing:
             return Start(Row(QStringLiteral("missing.wav"), 0, QString()));
+        case TStep::Preview:
+            return FSession->StartPreview(FList.Path(Row(QStringLiteral("long.wav"), 30, QStringLiteral("anoisesrc"))),
+                                          {{}, TEffectChoice(QStringLiteral("Child"))});
         case TStep::WaitRunEnd: {
             const int ends = FRunEnds;
             ASSERT_TRUE(WaitUntil([&] { return FRunEnds > ends; }, 60000));
@@ -127,11 +136,18 @@ TEST_P(AppSessionStates, EachStepLeavesItsState)
     for (size_t i = 0; i < c.Steps.size(); ++i) {
         Do(c.Steps[i].Step);
         ASSERT_EQ(FSession->State(), c.Steps[i].After) << "after step " << i;
+        // Nothing else is heard beside a run, its result or a batch.
+        EXPECT_EQ(FSession->Preview()->IsPlaying(), c.Steps[i].After == TState::Previewing) << "after step " << i;
     }
     EXPECT_EQ(FSession->HasResult(), c.HasResult);
     // Nothing left running whatever the case: the run has ended or is ended here.
     FSession->Stop();
-    EXPECT_TRUE(WaitUntil([&] { return !FSession->Run()->IsRunning() && !FSession->Player()->IsPlaying(); }, 30000));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return !FSession->Run()->IsRunning() && !FSession->Player()->IsPlaying()
+                   && !FSession->Preview()->IsPlaying();
+        },
+        30000));
 }
 
 using S = TStep;
@@ -178,6 +194,24 @@ INSTANTIATE_TEST_SUITE_P(
                       {S::WaitRunEnd, T::Pending},
                       {S::BatchStarted, T::Batch},
                       {S::BatchEnded, T::Idle}},
+                     false},
+        TSessionCase{"PlayEndsAPreview",
+                     {{S::Preview, T::Previewing}, {S::StartShort, T::Processing}, {S::WaitRunEnd, T::Playing}},
+                     true},
+        TSessionCase{"ABatchEndsAPreview",
+                     {{S::Preview, T::Previewing}, {S::BatchStarted, T::Batch}, {S::BatchEnded, T::Idle}},
+                     false},
+        TSessionCase{"APreviewWaitsForTheRunAndItsResult",
+                     {{S::StartShort, T::Processing},
+                      {S::Preview, T::Processing},
+                      {S::WaitRunEnd, T::Playing},
+                      {S::Preview, T::Playing},
+                      {S::WaitPlayEnd, T::Idle},
+                      {S::Preview, T::Previewing},
+                      {S::Stop, T::Idle}},
+                     true},
+        TSessionCase{"APreviewWaitsForABatch",
+                     {{S::BatchStarted, T::Batch}, {S::Preview, T::Batch}, {S::BatchEnded, T::Idle}},
                      false}),
     [](const ::testing::TestParamInfo<TSessionCase> &AInfo) { return std::string(AInfo.param.Name); });
 

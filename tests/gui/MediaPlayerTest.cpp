@@ -1,5 +1,8 @@
 #include "gui/MediaPlayer.h"
 #include "support/AudioFiles.h"
+#include "support/SharedPulseServer.h"
+#include "support/SoundAnalysis.h"
+#include "support/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -20,6 +23,9 @@ namespace {
 constexpr double SoundSeconds = 1.0;
 constexpr qint64 MinPlayMs = 900;
 constexpr int NotifyTimeoutMs = 15000;
+constexpr int Rate = TPulseServer::Rate;
+// What the server played reaches its monitor's recording this much later at most.
+constexpr int MonitorDelayMs = 150;
 
 // The processes whose descriptors count for this process: itself and its children.
 QStringList OwnProcesses()
@@ -70,6 +76,9 @@ class MediaPlayerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        if (!TSharedPulseServer::Server)
+            GTEST_SKIP() << "pulseaudio is not installed";
+        ASSERT_TRUE(Server().IsRunning()) << Server().Error().toStdString();
         ASSERT_TRUE(FDir.isValid());
         // A name with blanks, quotes, '$', '#', '%' and non-ASCII letters.
         FSound = FDir.filePath(QStringLiteral("tön 'a' \"b\" $x #1 %20.wav"));
@@ -77,9 +86,45 @@ protected:
         FPlayer.SetFileName(FSound);
     }
 
-    // Plays from the start; the play must end by itself, as late as a real play does.
+    void TearDown() override
+    {
+        if (FRecording)
+            Server().StopRecording();
+    }
+
+    static TPulseServer &Server() { return *TSharedPulseServer::Server; }
+
+    // The speakers are recorded from now on, for the rest of the test.
+    void Record()
+    {
+        ASSERT_TRUE(Server().StartRecording());
+        FRecording = true;
+    }
+
+    // The recording's sample heard at AMs (TPulseServer::NowMs).
+    static size_t SampleAt(int64_t AMs) { return size_t((AMs - *Server().RecordingStartMs()) * Rate / 1000); }
+
+    // What the speakers got from AMs until a moment after now: the recording
+    // is read in chunks, so it is waited for until it is there.
+    static std::vector<int16_t> HeardSince(int64_t AMs)
+    {
+        QTest::qWait(MonitorDelayMs);
+        const size_t until = SampleAt(TPulseServer::NowMs());
+        EXPECT_TRUE(WaitUntil([&] { return Server().Recorded().size() >= until; }, 5000))
+            << "the recording fell behind";
+        const std::vector<int16_t> heard = Server().Recorded();
+        const size_t from = std::min(SampleAt(AMs), heard.size());
+        return {heard.begin() + qsizetype(from), heard.end()};
+    }
+
+    // Plays from the start; the play must end by itself, as late as a real
+    // play does, and the speakers get the whole tone, from its start, once.
     void ExpectPlaysToItsEnd(int ANotifyCount)
     {
+        if (!FRecording) {
+            ASSERT_NO_FATAL_FAILURE(Record());
+        }
+        const int64_t playedAt = TPulseServer::NowMs();
         QElapsedTimer timer;
         timer.start();
         FPlayer.Play();
@@ -90,10 +135,28 @@ protected:
         EXPECT_EQ(NotifyAt(FSpy, ANotifyCount - 1), TNotifyValue::Successful);
         EXPECT_GE(took, MinPlayMs);
         EXPECT_FALSE(FPlayer.IsPlaying());
+
+        const std::vector<int16_t> heard = HeardSince(playedAt);
+        const std::optional<size_t> first = SoundAnalysis::FirstLoudSample(heard);
+        ASSERT_TRUE(first.has_value()) << "nothing was heard";
+        // Pauses of a busy machine left out; a play it replaced may still be
+        // heard for the monitor's delay before it.
+        const double seconds = double(SoundAnalysis::SoundingSamples(heard)) / Rate;
+        EXPECT_GT(seconds, SoundSeconds - 0.1);
+        EXPECT_LT(seconds, SoundSeconds + MonitorDelayMs / 1000.0 + 0.1);
+        EXPECT_NEAR(SoundAnalysis::DominantFrequency(heard, *first, *first + Rate / 2), 440, 5);
+    }
+
+    // Nothing reaches the speakers after AMs.
+    static void ExpectQuietSince(int64_t AMs)
+    {
+        const std::vector<int16_t> heard = HeardSince(AMs + MonitorDelayMs);
+        EXPECT_LT(SoundAnalysis::Rms(heard), 30);
     }
 
     QTemporaryDir FDir;
     QString FSound;
+    bool FRecording = false;
     TMediaPlayer FPlayer;
     QSignalSpy FSpy{&FPlayer, &TMediaPlayer::Notify};
 };
@@ -112,18 +175,21 @@ TEST_F(MediaPlayerTest, PlaysToItsEndInRealTimeAndAgainFromTheStart)
 
 TEST_F(MediaPlayerTest, StopInterruptsThePlayWhichNotifiesAborted)
 {
+    ASSERT_NO_FATAL_FAILURE(Record());
     FPlayer.Open();
     FPlayer.Play();
     QTest::qWait(250);
     ASSERT_TRUE(FPlayer.IsPlaying());
     FPlayer.Stop();
+    const int64_t stoppedAt = TPulseServer::NowMs();
     EXPECT_FALSE(FPlayer.IsPlaying());
     EXPECT_EQ(FSpy.count(), 0) << "the notification comes through the event loop, after Stop";
     ASSERT_TRUE(WaitForNotifies(FSpy, 1));
     EXPECT_EQ(NotifyAt(FSpy, 0), TNotifyValue::Aborted);
 
-    // The stopped play never reports an end of its own.
+    // The stopped play never reports an end of its own, and is not heard on.
     EXPECT_FALSE(FSpy.wait(1500));
+    ExpectQuietSince(stoppedAt);
 
     // Playing again starts from the beginning, not where it stopped.
     ExpectPlaysToItsEnd(2);
@@ -131,6 +197,7 @@ TEST_F(MediaPlayerTest, StopInterruptsThePlayWhichNotifiesAborted)
 
 TEST_F(MediaPlayerTest, PlayWhilePlayingSupersedesTheFirstPlay)
 {
+    ASSERT_NO_FATAL_FAILURE(Record());
     FPlayer.Open();
     FPlayer.Play();
     QTest::qWait(250);
@@ -148,8 +215,11 @@ TEST_F(MediaPlayerTest, CloseAbortsThePlayAndReleasesTheFile)
     while (!IsHeldOpen(FSound) && !deadline.hasExpired())
         QTest::qWait(20);
     ASSERT_TRUE(IsHeldOpen(FSound)) << "the check below would prove nothing";
+    ASSERT_NO_FATAL_FAILURE(Record());
 
     FPlayer.Close();
+    const int64_t closedAt = TPulseServer::NowMs();
+    ExpectQuietSince(closedAt);
     EXPECT_FALSE(FPlayer.IsOpen());
     EXPECT_FALSE(FPlayer.IsPlaying());
     EXPECT_FALSE(IsHeldOpen(FSound));

@@ -9,6 +9,7 @@
 #include "gui/EffectList.h"
 #include "gui/MediaPlayer.h"
 #include "gui/ProcessAll.h"
+#include "gui/ProcessAllDialog.h"
 #include "gui/UserDialogs.h"
 #include "identity/AppIdentity.h"
 #include "support/EffectEcho.h"
@@ -189,6 +190,22 @@ TEST_F(ProcessAllTest, Mp3AndParallelRunsGiveTheSameRowsAndFiles)
     EXPECT_EQ(SoundInputs::Probe(FOut.filePath(QStringLiteral("two - Robot.mp3"))).FormatName, QStringLiteral("mp3"));
 }
 
+// The extension is the one behind the entry, so an entry that reads otherwise
+// (another language, a longer wording) still writes that format.
+TEST(ProcessAllDialog, TheFormatIsTheEntrysWhateverItReads)
+{
+    TProcessAllDialog dialog(nullptr, QDir::tempPath(), 1);
+    auto *format = dialog.findChild<QComboBox *>(QStringLiteral("FormatBox"));
+    ASSERT_NE(format, nullptr);
+    const QStringList wanted{QStringLiteral("wav"), QStringLiteral("mp3")};
+    ASSERT_EQ(format->count(), wanted.size());
+    for (int i = 0; i < format->count(); ++i) {
+        format->setItemText(i, QStringLiteral("Format %1").arg(i));
+        format->setCurrentIndex(i);
+        EXPECT_EQ(dialog.Format(), wanted[i]);
+    }
+}
+
 TEST_F(ProcessAllTest, ExistingResultsAreReplacedOnlyWhenTheUserAgreesOnce)
 {
     FForm->OpenSoundFiles({Input(QStringLiteral("one.wav")), Input(QStringLiteral("two.wav"))});
@@ -247,6 +264,30 @@ TEST_F(ProcessAllTest, StartedDuringAPlaybackItStopsThePlaybackAndKeepsStopUntil
     EXPECT_EQ(PlayButton()->text(), QStringLiteral("Play"));
     EXPECT_FALSE(Player()->IsPlaying());
 }
+
+class ProcessAllJobs : public ProcessAllTest, public ::testing::WithParamInterface<int>
+{};
+
+// As many rows read "Processing..." at the same moment as the files processed
+// at once that were asked for: that many runs go on together, never more.
+TEST_P(ProcessAllJobs, RunAsManyFilesAtOnceAsAsked)
+{
+    const int jobs = GetParam();
+    FForm->OpenSoundFiles({Input(QStringLiteral("one.wav"), 30), Input(QStringLiteral("two.wav"), 30),
+                           Input(QStringLiteral("three.wav"), 30)});
+    qsizetype most = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout,
+                     [&] { most = std::max(most, Statuses().count(QStringLiteral("Processing..."))); });
+    watch.start(10);
+    ProcessAll(FOut.path(), jobs);
+    ASSERT_TRUE(WaitForBatchEnd());
+    watch.stop();
+    EXPECT_EQ(most, jobs);
+    EXPECT_EQ(Statuses(), (QStringList{"Complete", "Complete", "Complete"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, ProcessAllJobs, ::testing::Values(1, 2));
 
 TEST_F(ProcessAllTest, EditingTheListMidwayLandsEachEndOnItsOwnRow)
 {

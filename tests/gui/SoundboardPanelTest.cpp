@@ -242,6 +242,65 @@ TEST_F(SoundboardPanelTest, SoundsToTheMicrophoneAreHeardOnTheSpeakersByDefault)
     EXPECT_TRUE(hear->isEnabled());
 }
 
+// The user's "Hear sounds myself" is kept: the next window has it, and
+// another output and back again leaves it as the user set it.
+TEST_F(SoundboardPanelTest, HearSoundsMyselfComesBackAsTheUserLeftIt)
+{
+    for (const bool hear : {false, true}) {
+        SCOPED_TRACE(hear);
+        {
+            TLiveVoiceForm form(nullptr);
+            form.setAttribute(Qt::WA_DeleteOnClose, false);
+            form.show();
+            Child<QComboBox>(form, QStringLiteral("ComboBoxOutput"))
+                ->setCurrentText(QStringLiteral("Tonara Microphone"));
+            auto *box = Child<QCheckBox>(form, QStringLiteral("CheckBoxHearSounds"));
+            if (box->isChecked() != hear)
+                QTest::mouseClick(box, Qt::LeftButton);
+            ASSERT_EQ(box->isChecked(), hear);
+            form.close();
+        }
+        TLiveVoiceForm next(nullptr);
+        next.setAttribute(Qt::WA_DeleteOnClose, false);
+        auto *output = Child<QComboBox>(next, QStringLiteral("ComboBoxOutput"));
+        ASSERT_EQ(output->currentText(), QStringLiteral("Tonara Microphone"));
+        auto *box = Child<QCheckBox>(next, QStringLiteral("CheckBoxHearSounds"));
+        EXPECT_EQ(box->isChecked(), hear);
+        output->setCurrentText(QStringLiteral("Speakers"));
+        output->setCurrentText(QStringLiteral("Tonara Microphone"));
+        EXPECT_EQ(box->isChecked(), hear);
+        EXPECT_EQ(next.findChild<TSoundboardPanel *>()->HearsSounds(), hear);
+    }
+}
+
+// A key held down (the desktop repeating its press) plays its sound once.
+TEST_F(SoundboardPanelTest, AKeyHeldDownPlaysItsSoundOnce)
+{
+    TLiveVoiceForm form(nullptr);
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
+    AddSound(form, File("tone.wav"));
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(FServer.StartRecording());
+    const size_t pressedAt = FServer.Recorded().size();
+    // Held for two seconds, past the one-second sound's end: a repeat that
+    // played would be heard after it.
+    QTest::simulateEvent(&form, true, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"), false);
+    for (int repeat = 0; repeat < 6; ++repeat) {
+        QTest::qWait(300);
+        QTest::simulateEvent(&form, true, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"), true);
+    }
+    QTest::simulateEvent(&form, false, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"), false);
+    ASSERT_TRUE(HearsTheTone(pressedAt));
+    QTest::qWait(1500);
+    const std::vector<int16_t> heard = FServer.StopRecording();
+    const double seconds = double(SoundAnalysis::SoundingSamples(heard, pressedAt)) / TPulseServer::Rate;
+    EXPECT_GT(seconds, 0.9);
+    EXPECT_LT(seconds, 1.2);
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(u'\n').toStdString();
+}
+
 // A sound deleted after it was added: a box when pressed, nothing played, the soundboard as it was.
 TEST_F(SoundboardPanelTest, ASoundWhoseFileVanishedGetsABoxWhenPressed)
 {

@@ -8,6 +8,7 @@
 #include "effects/VoiceFile.h"
 #include "effects/VoiceStore.h"
 #include "gui/AppForm.h"
+#include "gui/EffectList.h"
 #include "gui/UserDialogs.h"
 #include "identity/AppIdentity.h"
 #include "process/ProcessRunner.h"
@@ -123,6 +124,25 @@ protected:
         return entries;
     }
 
+    // Play on the two tones with what the Filter list has chosen; the result
+    // is in the work file once the row reads "Complete".
+    void PlayTwoTones()
+    {
+        const QString input = FFolder.filePath(QStringLiteral("two tones.wav"));
+        ASSERT_TRUE(EffectPitch::MakeTwoTones(input));
+        FForm->OpenSoundFiles({input});
+        QTest::mouseClick(Child<QPushButton>(FForm.get(), "ButtonPlay"), Qt::LeftButton);
+        auto *list = Child<QAbstractItemView>(FForm.get(), "ListView1");
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return !Child<TProcessRunner>(FForm.get(), "ProcessRunner1")->IsRunning()
+                       && CellText(list, 0, 1) != QStringLiteral("Processing...");
+            },
+            60000));
+        ASSERT_EQ(CellText(list, 0, 1), QStringLiteral("Complete"))
+            << CellText(list, 0, 1, Qt::ToolTipRole).toStdString();
+    }
+
     static QStringList Listed(TVoicesForm *AForm)
     {
         QStringList names;
@@ -172,20 +192,8 @@ TEST_P(SavedVoiceInTheFilterList, PlaysWithItsPitchAndEffect)
     EXPECT_EQ(VoiceEntries(), (QStringList{"-", "My voice"}));
     EXPECT_EQ(Listed(form), QStringList{"My voice"});
 
-    const QString input = FFolder.filePath(QStringLiteral("two tones.wav"));
-    ASSERT_TRUE(EffectPitch::MakeTwoTones(input));
-    FForm->OpenSoundFiles({input});
     Filter()->setCurrentText(QStringLiteral("My voice"));
-    QTest::mouseClick(Child<QPushButton>(FForm.get(), "ButtonPlay"), Qt::LeftButton);
-    auto *list = Child<QAbstractItemView>(FForm.get(), "ListView1");
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            return !Child<TProcessRunner>(FForm.get(), "ProcessRunner1")->IsRunning()
-                   && CellText(list, 0, 1) != QStringLiteral("Processing...");
-        },
-        60000));
-    ASSERT_EQ(CellText(list, 0, 1), QStringLiteral("Complete"))
-        << CellText(list, 0, 1, Qt::ToolTipRole).toStdString();
+    ASSERT_NO_FATAL_FAILURE(PlayTwoTones());
     const auto [first, second] = EffectPitch::HalvesHz(WorkFile());
     EXPECT_NEAR(first, GetParam().FirstHz, EffectPitch::ToleranceHz);
     EXPECT_NEAR(second, GetParam().SecondHz, EffectPitch::ToleranceHz);
@@ -195,6 +203,55 @@ INSTANTIATE_TEST_SUITE_P(Voices, SavedVoiceInTheFilterList,
                          ::testing::Values(TVoiceCase{"OctaveUp", 12, "", 880, 1760},
                                            TVoiceCase{"OctaveDownReversed", -12, "Reverse", 440, 220}),
                          CaseName<TVoiceCase>);
+
+// A Filter list entry that reads otherwise than what it stands for.
+struct TEntryCase
+{
+    const char *Name;
+    bool VoiceCalledCustom; // else the "Custom" effect reads in another language
+    bool CustomRows;        // the Rate and Tempo rows show
+};
+
+void PrintTo(const TEntryCase &ACase, std::ostream *AStream)
+{
+    *AStream << ACase.Name;
+}
+
+class FilterEntry : public VoicesFormTest, public ::testing::WithParamInterface<TEntryCase>
+{};
+
+// Both entries raise the two tones an octave: the voice by its pitch, "Custom"
+// by doubling the rate with the tempo halved, which keeps the length.
+TEST_P(FilterEntry, RunsWhatItStandsForWhateverItReads)
+{
+    int entry = 0;
+    if (GetParam().VoiceCalledCustom) {
+        // Only a voice file put there by hand can be called like an effect.
+        TVoiceStore().Save(QStringLiteral("Custom"), TVoice{{12, TFormant::Keep, TDenoise::Off, 0}, {}});
+        TEffectList::VoicesChanged();
+        entry = Filter()->count() - 1;
+    } else {
+        entry = Filter()->findText(QStringLiteral("Custom"));
+        Filter()->setItemText(entry, QStringLiteral("Personnalis\u00e9"));
+    }
+    Filter()->setCurrentIndex(entry);
+    EXPECT_EQ(Child<QWidget>(FForm.get(), "Panel3")->isVisible(), GetParam().CustomRows);
+    EXPECT_EQ(Child<QWidget>(FForm.get(), "Panel4")->isVisible(), GetParam().CustomRows);
+    if (GetParam().CustomRows) {
+        Child<QSlider>(FForm.get(), "TrackBar1")->setValue(20);
+        Child<QSlider>(FForm.get(), "TrackBar2")->setValue(1);
+    }
+    ASSERT_NO_FATAL_FAILURE(PlayTwoTones());
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.constFirst().Text.toStdString();
+    const auto [first, second] = EffectPitch::HalvesHz(WorkFile());
+    EXPECT_NEAR(first, 880, EffectPitch::ToleranceHz);
+    EXPECT_NEAR(second, 1760, EffectPitch::ToleranceHz);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, FilterEntry,
+                         ::testing::Values(TEntryCase{"VoiceCalledCustom", true, false},
+                                           TEntryCase{"TranslatedCustom", false, true}),
+                         CaseName<TEntryCase>);
 
 // A name the voices window refuses, and what it is.
 struct TBadName

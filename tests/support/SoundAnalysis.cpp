@@ -19,6 +19,9 @@ constexpr long EnvelopeStep = Rate / 1000;
 constexpr long FineSteps = 10;
 // The longest stretch DominantFrequency looks at; a second is plenty for a tone.
 constexpr size_t FrequencyWindow = Rate;
+// Windows of 5 ms below this RMS count as quiet.
+constexpr size_t QuietWindow = Rate / 200;
+constexpr double QuietRms = 300;
 
 template <typename T>
 double Pearson(const std::vector<T> &AReference, const std::vector<T> &ASignal, long ALag)
@@ -171,13 +174,21 @@ double Rms(const std::vector<int16_t> &ASamples, size_t ABegin, size_t AEnd)
 
 size_t LongestQuiet(const std::vector<int16_t> &ASamples, size_t ABegin, size_t AEnd)
 {
-    constexpr size_t Window = Rate / 200;
     size_t longest = 0, current = 0;
-    for (size_t at = ABegin; at + Window <= AEnd; at += Window) {
-        current = Rms(ASamples, at, at + Window) < 300 ? current + Window : 0;
+    for (size_t at = ABegin; at + QuietWindow <= AEnd; at += QuietWindow) {
+        current = Rms(ASamples, at, at + QuietWindow) < QuietRms ? current + QuietWindow : 0;
         longest = std::max(longest, current);
     }
     return longest;
+}
+
+size_t SoundingSamples(const std::vector<int16_t> &ASamples, size_t ABegin, size_t AEnd)
+{
+    AEnd = std::min(AEnd, ASamples.size());
+    size_t sounding = 0;
+    for (size_t at = ABegin; at + QuietWindow <= AEnd; at += QuietWindow)
+        sounding += Rms(ASamples, at, at + QuietWindow) < QuietRms ? 0 : QuietWindow;
+    return sounding;
 }
 
 TAlignment Align(const std::vector<int16_t> &AReference, const std::vector<int16_t> &ASignal, long AMaxLag)

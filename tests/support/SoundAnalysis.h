@@ -36,6 +36,9 @@ double Rms(const std::vector<int16_t> &ASamples, size_t ABegin = 0, size_t AEnd 
 // The longest stretch, in samples, of 5 ms windows without sound (RMS below
 // 300) within [ABegin, AEnd): a gap in what should sound throughout.
 size_t LongestQuiet(const std::vector<int16_t> &ASamples, size_t ABegin, size_t AEnd);
+// How many samples of [ABegin, AEnd) lie in 5 ms windows with sound: how long
+// something was heard, pauses left out.
+size_t SoundingSamples(const std::vector<int16_t> &ASamples, size_t ABegin = 0, size_t AEnd = SIZE_MAX);
 
 // Where ASignal best matches AReference: ASignal[i + Lag] ~ AReference[i]. Found on
 // the loudness envelope first, then refined sample by sample. Correlation is the
