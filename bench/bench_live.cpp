@@ -14,6 +14,7 @@
 // instead of the effects (or after the one --effect names); with --voices, a
 // row per voice setting: pitch shifts both ways, both formants, noise suppression.
 
+#include "LoadAverage.h"
 #include "audio/LiveEffects.h"
 #include "audio/VirtualMicrophone.h"
 #include "effects/EffectPresets.h"
@@ -449,12 +450,7 @@ int main(int argc, char *argv[])
         const qsizetype at = info.indexOf("Server Name:");
         std::printf("running server: %s\n", info.mid(at, info.indexOf('\n', at) - at).constData());
     }
-    std::FILE *load = std::fopen("/proc/loadavg", "r");
-    char loadText[64] = {};
-    if (load && std::fgets(loadText, sizeof loadText, load))
-        std::printf("load average at the start: %s", loadText);
-    if (load)
-        std::fclose(load);
+    PrintLoadAverage();
     if (!option("--minutes").isEmpty())
         return LongRun(server, option("--minutes").toDouble(),
                        option("--effect").isEmpty() ? QStringLiteral("Robot") : option("--effect"),

@@ -9,6 +9,7 @@
 //   bench_preview [SECONDS_OF_INPUT (default 180)] [--whole EFFECT]
 //   bench_preview --switches [--runs N (default 4)]
 
+#include "LoadAverage.h"
 #include "audio/PreviewPlayer.h"
 #include "effects/EffectChoice.h"
 #include "platform/CommandLine.h"
@@ -230,12 +231,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "no private sound server: %s\n", qPrintable(server.Error()));
         return 1;
     }
-    std::FILE *load = std::fopen("/proc/loadavg", "r");
-    char loadText[64] = {};
-    if (load && std::fgets(loadText, sizeof loadText, load))
-        std::printf("load average at the start: %s", loadText);
-    if (load)
-        std::fclose(load);
+    PrintLoadAverage();
     if (arguments.contains(QStringLiteral("--switches"))) {
         const int runsAt = int(arguments.indexOf(QStringLiteral("--runs")));
         return Switches(server, runsAt >= 0 ? arguments.value(runsAt + 1).toInt() : 4);

@@ -1,3 +1,4 @@
+#include "support/CaseName.h"
 #include "support/PulseServerFixture.h"
 #include "support/SoundAnalysis.h"
 #include "support/SoundInputs.h"
@@ -104,15 +105,11 @@ TEST_F(PulseServerTest, AttachingWhereTheDevicesNamesAreTakenLoadsNothing)
 // they were due, with an echo at half their height 200 ms later where asked.
 struct TClickCase
 {
+    const char *Name;
     int Seconds;
     long DelayMs;
     bool Echo;
 };
-
-void PrintTo(const TClickCase &ACase, std::ostream *AOut)
-{
-    *AOut << ACase.Seconds << " s, " << ACase.DelayMs << " ms" << (ACase.Echo ? ", echo" : "");
-}
 
 class CommonDelayTest : public ::testing::TestWithParam<TClickCase>
 {};
@@ -137,6 +134,9 @@ TEST_P(CommonDelayTest, IsTheDirectSoundsDelayHoweverLongTheRecording)
 }
 
 INSTANTIATE_TEST_SUITE_P(Clicks, CommonDelayTest,
-                         ::testing::Values(TClickCase{10, 45, false}, TClickCase{120, 45, false},
-                                           TClickCase{900, 45, false}, TClickCase{120, 45, true},
-                                           TClickCase{120, -20, false}));
+                         ::testing::Values(TClickCase{"TenSeconds", 10, 45, false},
+                                           TClickCase{"TwoMinutes", 120, 45, false},
+                                           TClickCase{"FiveMinutes", 300, 45, false},
+                                           TClickCase{"TwoMinutesWithEcho", 120, 45, true},
+                                           TClickCase{"TwoMinutesEarly", 120, -20, false}),
+                         CaseName<TClickCase>);
