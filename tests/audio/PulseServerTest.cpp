@@ -6,6 +6,7 @@
 #include "support/WaitFor.h"
 
 #include <QProcess>
+#include <ostream>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -110,6 +111,11 @@ struct TClickCase
     long DelayMs;
     bool Echo;
 };
+
+void PrintTo(const TClickCase &ACase, std::ostream *AOut)
+{
+    *AOut << ACase.Name;
+}
 
 class CommonDelayTest : public ::testing::TestWithParam<TClickCase>
 {};
