@@ -105,9 +105,10 @@ const char *const SwitchEffects[] = {"Echo (Indoor)", "Whisper", "Child", "Robot
                                      "Echo (Indoor)", "Whisper", "Child", "Robot"};
 // Each effect is heard this long before the next switch.
 constexpr int SwitchEveryMs = 1500;
-// 5 ms windows: quieter than this (RMS) is silence on the speakers.
+// 5 ms windows: quieter than this (RMS) is silence on the speakers, which play
+// zeros when nothing is sent; Robot on the noise is only about 200.
 constexpr size_t Window = TPulseServer::Rate / 200;
-constexpr double QuietRms = 300;
+constexpr double QuietRms = 30;
 
 bool QuietAt(const std::vector<int16_t> &AHeard, size_t AAt)
 {
@@ -197,12 +198,11 @@ int Switches(TPulseServer &AServer, int ARuns)
         for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
             const QList<QByteArray> fields = line.split(' ');
             if (fields.value(0) == "start") {
-                const auto first = SoundAnalysis::FirstLoudSample(
-                    std::vector<int16_t>(heard.begin() + long(std::min(heard.size(), sampleAt(fields[1].toLongLong()))),
-                                         heard.end()),
-                    1000);
+                size_t first = sampleAt(fields[1].toLongLong());
+                while (first + Window < heard.size() && QuietAt(heard, first))
+                    first += Window;
                 std::printf("%-4d %-16s %10.0f\n", run, "(start) Robot",
-                            first ? double(*first) * 1000 / TPulseServer::Rate : NAN);
+                            (double(first) - double(sampleAt(fields[1].toLongLong()))) * 1000 / TPulseServer::Rate);
             } else if (fields.value(0) == "switch") {
                 const TSwitchFigures figures = MeasureSwitch(heard, sampleAt(fields[1].toLongLong()));
                 std::printf("%-4d %-16s %10s %11.0f %10.0f %10s\n", run, fields.mid(3).join(' ').constData(), "",
