@@ -1,11 +1,14 @@
 // Live voice: the delay between a click fed into the microphone and the same
 // click heard on "Tonara Microphone", per live effect, beside the sound server's
 // own loopback (the floor), with the CPU the live chain takes. And a long run of
-// one effect that looks for dropouts. All against a private PulseAudio server.
+// one effect that looks for dropouts. Against a private PulseAudio server, or
+// the server already running (--server running), into which the rig's devices
+// are loaded for the run and unloaded after.
 //
 //   bench_live [--seconds S (default 10)] [--effect NAME] [--pitch SEMITONES | --voices]
 //   bench_live --minutes N [--effect NAME (default Robot) | --floor LATENCY_MS]
-//   either with [--tonara PATH]: another build's program instead of this one's
+//   either with [--tonara PATH]: another build's program instead of this one's,
+//   and [--server private|running]; --help lists them
 //
 // Live voice runs as the real `tonara --live --to mic`, a child of its own: the
 // path measured is the one users run, and its CPU (/proc/PID/stat) is the live
