@@ -1,11 +1,14 @@
 // Live voice: the delay between a click fed into the microphone and the same
 // click heard on "Tonara Microphone", per live effect, beside the sound server's
 // own loopback (the floor), with the CPU the live chain takes. And a long run of
-// one effect that looks for dropouts. All against a private PulseAudio server.
+// one effect that looks for dropouts. Against a private PulseAudio server, or
+// the server already running (--server running), into which the rig's devices
+// are loaded for the run and unloaded after.
 //
 //   bench_live [--seconds S (default 10)] [--effect NAME] [--pitch SEMITONES | --voices]
 //   bench_live --minutes N [--effect NAME (default Robot) | --floor LATENCY_MS]
-//   either with [--tonara PATH]: another build's program instead of this one's
+//   either with [--tonara PATH]: another build's program instead of this one's,
+//   and [--server private|running]; --help lists them
 //
 // Live voice runs as the real `tonara --live --to mic`, a child of its own: the
 // path measured is the one users run, and its CPU (/proc/PID/stat) is the live
@@ -14,23 +17,28 @@
 // instead of the effects (or after the one --effect names); with --voices, a
 // row per voice setting: pitch shifts both ways, both formants, noise suppression.
 
+#include "LoadAverage.h"
 #include "audio/LiveEffects.h"
 #include "audio/VirtualMicrophone.h"
 #include "effects/EffectPresets.h"
 #include "effects/VoiceGraph.h"
+#include "platform/TerminationSignals.h"
 #include "support/PulseServer.h"
 #include "support/SoundAnalysis.h"
 #include "support/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 
 #include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <numbers>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -48,6 +56,8 @@ constexpr char FloorSink[] = "tonara_bench_floor";
 // The program measured: this build's, or another's given with --tonara, to
 // compare two builds in one sitting.
 QString Tonara = QStringLiteral(TONARA_EXECUTABLE);
+// The live voice running now, to be stopped first on an interrupt.
+QProcess *LiveChild = nullptr;
 
 // Clicks at irregular distances of 500 to 800 ms, each at the start
 // of a feeding slice, so its time is known exactly; a quiet tone under them
@@ -100,38 +110,6 @@ struct TDelays
     }
 };
 
-// The loudness of the recording in 1 ms steps (the highest magnitude in each).
-std::vector<int> Envelope(const std::vector<int16_t> &AHeard)
-{
-    constexpr size_t Step = Rate / 1000;
-    std::vector<int> envelope(AHeard.size() / Step);
-    for (size_t b = 0; b < envelope.size(); ++b)
-        for (size_t i = b * Step; i < (b + 1) * Step; ++i)
-            envelope[b] = std::max(envelope[b], std::abs(int(AHeard[i])));
-    return envelope;
-}
-
-// The delay common to all clicks: the cross-correlation of the click train with
-// the recording's envelope over 0 to 2 s. An effect that repeats the sound (echo,
-// chorus) correlates at later delays too; the direct sound is the earliest delay
-// that reaches half of the best one.
-// An effect may also move the sound earlier than it was (a pitch shift's windows),
-// so delays from -100 ms on are looked at.
-long CommonDelayMs(const std::vector<int> &AEnvelope, const std::vector<long> &AExpectedMs)
-{
-    constexpr long Earliest = -100;
-    std::vector<double> correlation(2100);
-    for (size_t lag = 0; lag < correlation.size(); ++lag)
-        for (const long at : AExpectedMs)
-            if (at + Earliest + long(lag) >= 0 && at + Earliest + long(lag) < long(AEnvelope.size()))
-                correlation[lag] += AEnvelope[size_t(at + Earliest + long(lag))];
-    const double best = *std::max_element(correlation.begin(), correlation.end());
-    for (size_t lag = 0; lag < correlation.size(); ++lag)
-        if (correlation[lag] >= best / 2 && (lag + 1 == correlation.size() || correlation[lag] >= correlation[lag + 1]))
-            return long(lag) + Earliest;
-    return 0;
-}
-
 // Quiet stretches (5 ms windows far below the tone) between the first and last click.
 void FindGaps(const std::vector<int16_t> &AHeard, size_t ABegin, size_t AEnd, TDelays &ADelays)
 {
@@ -151,17 +129,19 @@ void FindGaps(const std::vector<int16_t> &AHeard, size_t ABegin, size_t AEnd, TD
 
 // Each click's delay: the loudest sample near the common delay, in the recording's
 // time, from the moment the click was written to the microphone.
-TDelays Measure(const std::vector<int16_t> &AHeard, int64_t ARecordingStartMs, int64_t AFeedStartMs,
-                const TClickTrain &ATrain, bool ALookForGaps)
+TDelays Measure(const std::vector<int16_t> &AHeard, const std::function<double(double)> &ARecordedSampleAt,
+                int64_t AFeedStartMs, const TClickTrain &ATrain, bool ALookForGaps)
 {
     TDelays delays;
     const auto expectedSample = [&](size_t AClick) {
-        return double(AFeedStartMs - ARecordingStartMs) * Rate / 1000 + double(ATrain.Clicks[AClick]);
+        return ARecordedSampleAt(double(AFeedStartMs) + double(ATrain.Clicks[AClick]) * 1000 / Rate);
     };
     std::vector<long> expectedMs;
     for (size_t k = 0; k < ATrain.Clicks.size(); ++k)
         expectedMs.push_back(std::lround(expectedSample(k) * 1000 / Rate));
-    const long common = CommonDelayMs(Envelope(AHeard), expectedMs);
+    // An effect may move the sound earlier than it was (a pitch shift's windows):
+    // delays from -100 ms on are looked at.
+    const long common = SoundAnalysis::CommonDelayMs(SoundAnalysis::PeakEnvelopeMs(AHeard), expectedMs, -100, 1999);
     std::vector<std::pair<int, double>> peaks; // height, delay in ms
     for (size_t k = 0; k < ATrain.Clicks.size(); ++k) {
         const double centre = expectedSample(k) + double(common) * Rate / 1000;
@@ -185,9 +165,9 @@ TDelays Measure(const std::vector<int16_t> &AHeard, int64_t ARecordingStartMs, i
             ++delays.Missed;
     }
     if (ALookForGaps && !ATrain.Clicks.empty()) {
-        const double offset = expectedSample(0) - double(ATrain.Clicks[0]) + double(common) * Rate / 1000;
-        FindGaps(AHeard, size_t(std::max(0.0, offset + double(ATrain.Clicks.front()))),
-                 size_t(std::max(0.0, offset + double(ATrain.Clicks.back()))), delays);
+        const double shift = double(common) * Rate / 1000;
+        FindGaps(AHeard, size_t(std::max(0.0, expectedSample(0) + shift)),
+                 size_t(std::max(0.0, expectedSample(ATrain.Clicks.size() - 1) + shift)), delays);
     }
     return delays;
 }
@@ -208,7 +188,10 @@ double CpuMs(qint64 APid)
 // what the effect does to time, which live voice cannot take away.
 double OwnShiftMs(const TVoice &AVoice, const TClickTrain &ATrain)
 {
-    return Measure(SoundAnalysis::Filtered(ATrain.Samples, VoiceFilterArguments(AVoice)), 0, 0, ATrain, false).Median();
+    return Measure(
+               SoundAnalysis::Filtered(ATrain.Samples, VoiceFilterArguments(AVoice)),
+               [](double AMs) { return AMs * Rate / 1000; }, 0, ATrain, false)
+        .Median();
 }
 
 struct TPass
@@ -236,25 +219,25 @@ TPass Pass(TPulseServer &AServer, const QString &ASource, const TClickTrain &ATr
     if (ACpuPid > 0)
         pass.CorePercent = (CpuMs(ACpuPid) - cpuBefore) * 100 / double(TPulseServer::NowMs() - wallBefore);
     const std::vector<int16_t> heard = AServer.StopRecording();
-    pass.Delays = Measure(heard, AServer.RecordingStartMs().value_or(0), feedStart, ATrain, ALookForGaps);
+    pass.Delays = Measure(
+        heard, [&AServer](double AMs) { return AServer.RecordedSampleAt(AMs); }, feedStart, ATrain, ALookForGaps);
     return pass;
 }
 
 // The sound server's own loopback from the microphone into a sink of its own.
 TPass FloorPass(TPulseServer &AServer, const TClickTrain &ATrain, int ALatencyMs, bool ALookForGaps = false)
 {
-    QByteArray sink, loopback;
-    AServer.Pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                   QStringLiteral("sink_name=") + QLatin1String(FloorSink)},
-                  &sink);
-    AServer.Pactl({QStringLiteral("load-module"), QStringLiteral("module-loopback"),
-                   QStringLiteral("source=") + TPulseServer::MicrophoneName(),
-                   QStringLiteral("sink=") + QLatin1String(FloorSink),
-                   QStringLiteral("latency_msec=%1").arg(ALatencyMs)},
-                  &loopback);
+    const QString sink = AServer.LoadModule(QStringLiteral("module-null-sink"),
+                                            {QStringLiteral("sink_name=") + QLatin1String(FloorSink)});
+    const QString loopback = AServer.LoadModule(QStringLiteral("module-loopback"),
+                                                {QStringLiteral("source=") + TPulseServer::MicrophoneName(),
+                                                 QStringLiteral("sink=") + QLatin1String(FloorSink),
+                                                 QStringLiteral("latency_msec=%1").arg(ALatencyMs)});
+    if (sink.isEmpty() || loopback.isEmpty())
+        std::fprintf(stderr, "no loopback: %s\n", qPrintable(AServer.Error()));
     const TPass pass = Pass(AServer, QLatin1String(FloorSink) + QStringLiteral(".monitor"), ATrain, 0, ALookForGaps);
-    AServer.Pactl({QStringLiteral("unload-module"), QString::fromUtf8(loopback.trimmed())});
-    AServer.Pactl({QStringLiteral("unload-module"), QString::fromUtf8(sink.trimmed())});
+    AServer.UnloadModule(loopback);
+    AServer.UnloadModule(sink);
     return pass;
 }
 
@@ -263,15 +246,19 @@ TPass FloorPass(TPulseServer &AServer, const TClickTrain &ATrain, int ALatencyMs
 TPass LivePass(TPulseServer &AServer, const QStringList &AVoice, const TClickTrain &ATrain, bool ALookForGaps)
 {
     QProcess tonara;
+    // The microphone named: on a running server the default input is the user's.
     tonara.start(Tonara, QStringList{QStringLiteral("--live")} + AVoice
-                                                        + QStringList{QStringLiteral("--to"), QStringLiteral("mic")});
+                             + QStringList{QStringLiteral("--input"), TPulseServer::MicrophoneName(),
+                                           QStringLiteral("--to"), QStringLiteral("mic")});
     if (!tonara.waitForReadyRead(30000)) {
         std::fprintf(stderr, "tonara --live did not start: %s\n", tonara.readAllStandardError().constData());
         return {};
     }
+    LiveChild = &tonara;
     const TPass pass = Pass(AServer, QLatin1String(TVirtualMicrophone::SourceName), ATrain, tonara.processId(), ALookForGaps);
     ::kill(pid_t(tonara.processId()), SIGINT);
     tonara.waitForFinished(20000);
+    LiveChild = nullptr;
     // What tonara itself counted: the dropouts the sound server reported.
     const QByteArray said = tonara.readAllStandardOutput();
     if (const qsizetype at = said.indexOf("Dropouts:"); at >= 0)
@@ -369,33 +356,109 @@ int LongRun(TPulseServer &AServer, double AMinutes, const QString &AEffect, int 
     return 0;
 }
 
+// The usage, for --help and after a wrong option.
+void PrintUsage(std::FILE *ATo)
+{
+    std::fprintf(ATo, "Usage: bench_live [--seconds S] [--effect NAME] [--pitch SEMITONES | --voices] [COMMON...]\n"
+                      "   or: bench_live --minutes N [--effect NAME | --floor LATENCY_MS] [COMMON...]\n"
+                      "\n"
+                      "Feeds clicks into a microphone and measures when they are heard on \"Tonara Microphone\"\n"
+                      "through `tonara --live --to mic`, beside the sound server's own loopback.\n"
+                      "\n"
+                      "  --seconds S          seconds of clicks per pass in the table (default 10)\n"
+                      "  --effect NAME        only this effect (the long run's: default Robot)\n"
+                      "  --pitch SEMITONES    the voice of that pitch shift, formants kept and shifted\n"
+                      "  --voices             a row per voice setting\n"
+                      "  --minutes N          one effect for N minutes over a quiet tone: dropouts and delay\n"
+                      "  --floor LATENCY_MS   the long run through the server's loopback instead\n"
+                      "COMMON:\n"
+                      "  --server private     a PulseAudio server of its own (default)\n"
+                      "  --server running     the server already running (PULSE_SERVER's, else the user's;\n"
+                      "                       PipeWire's pulse server too): its devices are loaded as modules\n"
+                      "                       and unloaded at the end, also on Ctrl+C\n"
+                      "  --tonara PATH        another build's program instead of this one's\n"
+                      "  -h, --help           this text\n");
+}
+
+// The options, each with whether it takes a value; empty on a wrong one (said on stderr).
+std::optional<QMap<QString, QString>> ParseOptions(const QStringList &AArguments)
+{
+    static const QStringList WithValue{
+        QStringLiteral("--seconds"), QStringLiteral("--effect"), QStringLiteral("--pitch"), QStringLiteral("--minutes"),
+        QStringLiteral("--floor"),   QStringLiteral("--tonara"), QStringLiteral("--server")};
+    static const QStringList Flags{QStringLiteral("--voices"), QStringLiteral("--help"), QStringLiteral("-h")};
+    QMap<QString, QString> options;
+    for (qsizetype i = 0; i < AArguments.size(); ++i) {
+        const QString &name = AArguments[i];
+        if (Flags.contains(name)) {
+            options.insert(name == QStringLiteral("-h") ? QStringLiteral("--help") : name, QString());
+            continue;
+        }
+        if (!WithValue.contains(name)) {
+            std::fprintf(stderr, "bench_live: unknown option %s\n", qPrintable(name));
+            return std::nullopt;
+        }
+        if (i + 1 >= AArguments.size()) {
+            std::fprintf(stderr, "bench_live: %s needs a value\n", qPrintable(name));
+            return std::nullopt;
+        }
+        options.insert(name, AArguments[++i]);
+    }
+    const QString server = options.value(QStringLiteral("--server"), QStringLiteral("private"));
+    if (server != QStringLiteral("private") && server != QStringLiteral("running")) {
+        std::fprintf(stderr, "bench_live: --server is private or running, not %s\n", qPrintable(server));
+        return std::nullopt;
+    }
+    return options;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
-    const auto option = [&](const char *AName) {
-        const int at = int(arguments.indexOf(QLatin1String(AName)));
-        return at >= 0 ? arguments.value(at + 1) : QString();
-    };
+    const std::optional<QMap<QString, QString>> parsed = ParseOptions(QCoreApplication::arguments().mid(1));
+    if (!parsed) {
+        PrintUsage(stderr);
+        return 2;
+    }
+    const QMap<QString, QString> &options = *parsed;
+    if (options.contains(QStringLiteral("--help"))) {
+        PrintUsage(stdout);
+        return 0;
+    }
+    const auto option = [&](const char *AName) { return options.value(QLatin1String(AName)); };
     if (!option("--tonara").isEmpty())
         Tonara = option("--tonara");
-    TPulseServer server;
+    const bool running = option("--server") == QStringLiteral("running");
+    TPulseServer server(running ? TPulseServer::TKind::Running : TPulseServer::TKind::Private);
     if (!server.IsRunning()) {
-        std::fprintf(stderr, "no private sound server: %s\n", qPrintable(server.Error()));
+        std::fprintf(stderr, "no sound server to measure with: %s\n", qPrintable(server.Error()));
         return 1;
     }
-    std::FILE *load = std::fopen("/proc/loadavg", "r");
-    char loadText[64] = {};
-    if (load && std::fgets(loadText, sizeof loadText, load))
-        std::printf("load average at the start: %s", loadText);
-    if (load)
-        std::fclose(load);
+    // Ctrl+C or SIGTERM: the live child and every module loaded into the server go first.
+    Platform::TTerminationSignals interrupts;
+    interrupts.OnSignal = [&server](int ASignal) {
+        if (LiveChild) {
+            ::kill(pid_t(LiveChild->processId()), SIGINT);
+            LiveChild->waitForFinished(20000);
+        }
+        server.Release();
+        std::fprintf(stderr, "interrupted; what was loaded into the sound server is unloaded\n");
+        std::_Exit(128 + ASignal);
+    };
+    if (running) {
+        QByteArray info;
+        server.Pactl({QStringLiteral("info")}, &info);
+        const qsizetype at = info.indexOf("Server Name:");
+        std::printf("running server: %s\n", info.mid(at, info.indexOf('\n', at) - at).constData());
+    }
+    PrintLoadAverage();
     if (!option("--minutes").isEmpty())
         return LongRun(server, option("--minutes").toDouble(),
                        option("--effect").isEmpty() ? QStringLiteral("Robot") : option("--effect"),
                        option("--floor").toInt());
     const double seconds = option("--seconds").toDouble() > 0 ? option("--seconds").toDouble() : 10;
-    return EffectTable(server, seconds, option("--effect"), option("--pitch"), arguments.contains(QLatin1String("--voices")));
+    return EffectTable(server, seconds, option("--effect"), option("--pitch"),
+                       options.contains(QStringLiteral("--voices")));
 }

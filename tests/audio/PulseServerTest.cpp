@@ -1,3 +1,4 @@
+#include "support/CaseName.h"
 #include "support/PulseServerFixture.h"
 #include "support/SoundAnalysis.h"
 #include "support/SoundInputs.h"
@@ -5,7 +6,9 @@
 #include "support/WaitFor.h"
 
 #include <QProcess>
+#include <ostream>
 #include <gtest/gtest.h>
+#include <ostream>
 
 // The sound tests' rig itself: what is played reaches the recording of the
 // speakers, and what the microphone is fed reaches a program recording it.
@@ -59,3 +62,87 @@ TEST_F(PulseServerTest, TheMicrophoneDeliversWhatItIsFedInRealTime)
     const auto alignment = SoundAnalysis::Align(spoken, heard, TPulseServer::Rate * 2);
     EXPECT_GT(alignment.Correlation, 0.95);
 }
+
+TEST_F(PulseServerTest, AttachedToARunningServerItsDevicesComeAndGoWithIt)
+{
+    // The private server stands for the user's: without the rig's own devices first.
+    FServer.Pactl({QStringLiteral("unload-module"), QStringLiteral("module-pipe-source")});
+    FServer.Pactl({QStringLiteral("unload-module"), QStringLiteral("module-null-sink")});
+    QByteArray before, during, after;
+    FServer.Pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")}, &before);
+    {
+        TPulseServer attached(TPulseServer::TKind::Running);
+        ASSERT_TRUE(attached.IsRunning()) << attached.Error().toStdString();
+        EXPECT_FALSE(
+            attached.LoadModule(QStringLiteral("module-null-sink"), {QStringLiteral("sink_name=extra")}).isEmpty());
+        FServer.Pactl({QStringLiteral("list"), QStringLiteral("short")}, &during);
+        EXPECT_TRUE(during.contains(TPulseServer::SinkName().toUtf8()));
+        EXPECT_TRUE(during.contains(TPulseServer::MicrophoneName().toUtf8()));
+
+        ASSERT_TRUE(attached.StartRecording(TPulseServer::MicrophoneName()));
+        attached.FeedMicrophone(SoundAnalysis::Sine(440, 0.5, 10000));
+        ASSERT_TRUE(WaitUntil([&] { return !attached.MicrophoneBusy(); }, 10000));
+        QTest::qWait(200);
+        EXPECT_NEAR(SoundAnalysis::DominantFrequency(attached.StopRecording()), 440, 2);
+    }
+    FServer.Pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")}, &after);
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(PulseServerTest, AttachingWhereTheDevicesNamesAreTakenLoadsNothing)
+{
+    QByteArray before, after;
+    FServer.Pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")}, &before);
+    {
+        TPulseServer attached(TPulseServer::TKind::Running);
+        EXPECT_FALSE(attached.IsRunning());
+        EXPECT_TRUE(attached.Error().contains(TPulseServer::SinkName())) << attached.Error().toStdString();
+    }
+    FServer.Pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")}, &after);
+    EXPECT_EQ(after, before);
+}
+
+// Clicks over a steady tone, as a recording would hold them ADelayMs after
+// they were due, with an echo at half their height 200 ms later where asked.
+struct TClickCase
+{
+    const char *Name;
+    int Seconds;
+    long DelayMs;
+    bool Echo;
+};
+
+void PrintTo(const TClickCase &ACase, std::ostream *AOut)
+{
+    *AOut << ACase.Name;
+}
+
+class CommonDelayTest : public ::testing::TestWithParam<TClickCase>
+{};
+
+TEST_P(CommonDelayTest, IsTheDirectSoundsDelayHoweverLongTheRecording)
+{
+    const TClickCase &c = GetParam();
+    constexpr int Rate = SoundAnalysis::Rate;
+    std::vector<int16_t> recording = SoundAnalysis::Sine(300, c.Seconds + 3, 3000);
+    std::vector<long> dueMs;
+    uint32_t state = 1;
+    for (long at = 500; at < c.Seconds * 1000; at += 500 + long(state % 301)) {
+        state = state * 1103515245u + 12345u;
+        dueMs.push_back(at);
+        for (const auto &[shiftMs, height] :
+             {std::pair{c.DelayMs, 20000}, std::pair{c.DelayMs + 200, c.Echo ? 10000 : 0}})
+            for (size_t i = 0, first = size_t(at + shiftMs) * Rate / 1000; i < Rate / 200 && height > 0; ++i)
+                recording[first + i] = int16_t(i % 2 ? height : -height);
+    }
+    EXPECT_NEAR(SoundAnalysis::CommonDelayMs(SoundAnalysis::PeakEnvelopeMs(recording), dueMs, -100, 1999), c.DelayMs,
+                1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clicks, CommonDelayTest,
+                         ::testing::Values(TClickCase{"TenSeconds", 10, 45, false},
+                                           TClickCase{"TwoMinutes", 120, 45, false},
+                                           TClickCase{"FiveMinutes", 300, 45, false},
+                                           TClickCase{"TwoMinutesWithEcho", 120, 45, true},
+                                           TClickCase{"TwoMinutesEarly", 120, -20, false}),
+                         CaseName<TClickCase>);

@@ -12,8 +12,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <fcntl.h>
 #include <pthread.h>
@@ -47,11 +49,19 @@ QStringList ServerArguments(const QString &AFolder)
 
 } // namespace
 
-TPulseServer::TPulseServer()
+TPulseServer::TPulseServer(TKind AKind)
     : FDir(std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tonara-pulse-XXXXXX")))
+    , FKind(AKind)
 {
     FHadPulseServer = qEnvironmentVariableIsSet("PULSE_SERVER");
     FOldPulseServer = qgetenv("PULSE_SERVER");
+    if (FKind == TKind::Running) {
+        if (!AttachToRunning())
+            Release();
+        else
+            FFeeder = std::thread([this] { FeedLoop(); });
+        return;
+    }
     if (!StartServer())
         return;
     qputenv("PULSE_SERVER", Address().toLocal8Bit());
@@ -62,8 +72,7 @@ TPulseServer::TPulseServer()
 
 TPulseServer::~TPulseServer()
 {
-    StopRecorder();
-    StopFeeder();
+    Release();
     if (FServer && FServer->state() != QProcess::NotRunning) {
         FServer->terminate();
         if (!FServer->waitForFinished(5000)) {
@@ -75,6 +84,56 @@ TPulseServer::~TPulseServer()
         qputenv("PULSE_SERVER", FOldPulseServer);
     else
         qunsetenv("PULSE_SERVER");
+}
+
+void TPulseServer::Release()
+{
+    StopRecorder();
+    StopFeeder();
+    while (!FLoadedModules.isEmpty())
+        UnloadModule(QString(FLoadedModules.last())); // a copy: the list loses it
+    FAttached = false;
+}
+
+// The speakers and the microphone as modules of the running server, under the
+// names a private server gives them; names already there would be ambiguous.
+bool TPulseServer::AttachToRunning()
+{
+    QByteArray devices;
+    if (Pactl({QStringLiteral("list"), QStringLiteral("short")}, &devices) != 0) {
+        FError = QStringLiteral("no sound server answers: ") + QString::fromLocal8Bit(devices.trimmed());
+        return false;
+    }
+    for (const QString &name : {SinkName(), MicrophoneName()})
+        if (devices.contains(name.toUtf8())) {
+            FError = QStringLiteral("the server already has a device named %1 (another test or benchmark?)").arg(name);
+            return false;
+        }
+    const QString fifo = FDir->filePath(QStringLiteral("microphone.fifo"));
+    FAttached = !LoadModule(QStringLiteral("module-null-sink"), {QStringLiteral("sink_name=") + SinkName()}).isEmpty()
+                && !LoadModule(QStringLiteral("module-pipe-source"),
+                               {QStringLiteral("source_name=") + MicrophoneName(), QStringLiteral("file=") + fifo,
+                                QStringLiteral("format=s16le"), QStringLiteral("rate=%1").arg(Rate),
+                                QStringLiteral("channels=1")})
+                        .isEmpty();
+    return FAttached;
+}
+
+QString TPulseServer::LoadModule(const QString &AModule, const QStringList &AArguments)
+{
+    QByteArray output;
+    if (Pactl(QStringList{QStringLiteral("load-module"), AModule} + AArguments, &output) != 0) {
+        FError = QStringLiteral("%1 did not load: %2").arg(AModule, QString::fromLocal8Bit(output.trimmed()));
+        return {};
+    }
+    FLoadedModules.append(QString::fromUtf8(output.trimmed()));
+    return FLoadedModules.last();
+}
+
+void TPulseServer::UnloadModule(const QString &AIndex)
+{
+    FLoadedModules.removeAll(AIndex);
+    Pactl({QStringLiteral("unload-module"), AIndex});
 }
 
 bool TPulseServer::Installed()
@@ -123,11 +182,15 @@ bool TPulseServer::WaitForSocket()
 
 bool TPulseServer::IsRunning() const
 {
+    if (FKind == TKind::Running)
+        return FAttached;
     return FServer && FServer->state() == QProcess::Running;
 }
 
 QString TPulseServer::Address() const
 {
+    if (FKind == TKind::Running)
+        return QString::fromLocal8Bit(FOldPulseServer);
     return QStringLiteral("unix:") + FDir->filePath(QStringLiteral("native"));
 }
 
@@ -135,7 +198,8 @@ int TPulseServer::Pactl(const QStringList &AArguments, QByteArray *AOutput) cons
 {
     QProcess pactl;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PULSE_SERVER"), Address());
+    if (!Address().isEmpty())
+        environment.insert(QStringLiteral("PULSE_SERVER"), Address());
     pactl.setProcessEnvironment(environment);
     pactl.setProcessChannelMode(QProcess::MergedChannels);
     pactl.start(QStringLiteral("pactl"), AArguments);
@@ -252,6 +316,7 @@ bool TPulseServer::StartRecording(const QString &ASource)
         std::lock_guard lock(FRecordMutex);
         FRecorded.clear();
         FRecordingStartMs.reset();
+        FReads.clear();
         FOddByte = false;
     }
     Platform::TPipe pipe;
@@ -259,7 +324,8 @@ bool TPulseServer::StartRecording(const QString &ASource)
         return false;
     Platform::TChildOptions options;
     options.StdOut = pipe.WriteEnd();
-    options.ExtraEnvironment = {QStringLiteral("PULSE_SERVER=") + Address()};
+    if (!Address().isEmpty())
+        options.ExtraEnvironment = {QStringLiteral("PULSE_SERVER=") + Address()};
     FRecorderChild = std::make_unique<Platform::TChildProcess>();
     const int error = FRecorderChild->Start(
         QStringList{QStringLiteral("parec"),
@@ -292,6 +358,7 @@ void TPulseServer::RecordLoop(int AFd)
         const int64_t bound = NowMs() - (int64_t(FRecorded.size()) + count / 2) * 1000 / Rate;
         if (!FRecordingStartMs || bound < *FRecordingStartMs)
             FRecordingStartMs = bound;
+        FReads.push_back({FRecorded.size() + count / 2, NowMs()});
         for (ssize_t i = 0; i < count; ++i) {
             if (!FOddByte) {
                 FPendingByte = buffer[i];
@@ -316,6 +383,35 @@ void TPulseServer::StopRecorder()
     if (FRecorder.joinable())
         FRecorder.join();
     FRecorderChild.reset();
+}
+
+double TPulseServer::RecordedSampleAt(double AMs) const
+{
+    std::lock_guard lock(FRecordMutex);
+    if (FReads.empty())
+        return 0;
+    constexpr size_t Window = 2 * size_t(Rate);
+    // The latest time sample ASample can have been recorded at.
+    const auto recordedAt = [this](size_t ASample) {
+        auto read = std::lower_bound(FReads.begin(), FReads.end(), ASample,
+                                     [](const auto &ARead, size_t AValue) { return ARead.first < AValue; });
+        if (read == FReads.end())
+            --read;
+        double latest = HUGE_VAL;
+        for (auto it = read; it != FReads.end() && (it == read || it->first <= ASample + Window); ++it)
+            latest = std::min(latest, double(it->second) - (double(it->first) - double(ASample)) * 1000 / Rate);
+        return latest;
+    };
+    size_t low = 0, high = FReads.back().first;
+    while (low < high) {
+        const size_t middle = (low + high) / 2;
+        if (recordedAt(middle) < AMs)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    // Within the sample found, the fraction of a sample's time.
+    return double(low) - (recordedAt(low) - AMs) * Rate / 1000;
 }
 
 std::vector<int16_t> TPulseServer::Recorded() const

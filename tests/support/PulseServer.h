@@ -24,12 +24,17 @@ class TChildProcess;
 // time is the default input ("the microphone"). While it runs, PULSE_SERVER points
 // this process (and the children it starts) at it; the old value comes back after.
 // Every sample is 16-bit, mono, at Rate per second.
+// Attached to a server already running instead (PulseAudio or PipeWire's pulse
+// server: PULSE_SERVER's, else the user's own), the speakers and the microphone
+// are modules loaded into it; every module loaded through this object is
+// unloaded again when it goes, and the server's defaults stay as they were.
 class TPulseServer
 {
 public:
     static constexpr int Rate = 44100;
+    enum class TKind { Private, Running };
 
-    TPulseServer();
+    explicit TPulseServer(TKind AKind = TKind::Private);
     ~TPulseServer();
     TPulseServer(const TPulseServer &) = delete;
     TPulseServer &operator=(const TPulseServer &) = delete;
@@ -40,12 +45,20 @@ public:
     bool IsRunning() const;
     // Why it is not running: the server's own log.
     QString Error() const { return FError; }
+    // What PULSE_SERVER should say to reach it; empty for the user's own server.
     QString Address() const;
     static QString SinkName() { return QStringLiteral("tonara_test_sink"); }
     static QString MicrophoneName() { return QStringLiteral("tonara_test_mic"); }
 
     // Runs pactl against this server; its exit code, and its output into AOutput.
     int Pactl(const QStringList &AArguments, QByteArray *AOutput = nullptr) const;
+    // Loads a module with AArguments; its index, or an empty string (and Error) on failure.
+    QString LoadModule(const QString &AModule, const QStringList &AArguments = {});
+    void UnloadModule(const QString &AIndex);
+    // Unloads every module still loaded through this object, newest first, and
+    // stops feeding and recording; what the destructor does, for a caller that
+    // must leave at once (an interrupt).
+    void Release();
 
     // Stops the server at once, as if it crashed; the object may then only be destroyed.
     void Kill();
@@ -81,11 +94,18 @@ public:
     // i was recorded about i / Rate s later.
     std::optional<int64_t> RecordingStartMs() const;
 
+    // Where in the recording the sound recorded at AMs (as NowMs) is, in samples.
+    // Each read bounds the times of the samples it brought from above; only the
+    // reads of the next two seconds are taken, so a server whose clock runs a
+    // little off the system's (a null sink's) adds up no error over a long recording.
+    double RecordedSampleAt(double AMs) const;
+
     // steady_clock now, in ms, to compare with RecordingStartMs.
     static int64_t NowMs();
 
 private:
     bool StartServer();
+    bool AttachToRunning();
     bool WaitForSocket();
     void FeedLoop();
     void RecordLoop(int AFd);
@@ -94,6 +114,9 @@ private:
 
     std::unique_ptr<QTemporaryDir> FDir;
     std::unique_ptr<QProcess> FServer;
+    TKind FKind;
+    bool FAttached = false;
+    QStringList FLoadedModules;
     QString FError;
     QByteArray FOldPulseServer;
     bool FHadPulseServer = false;
@@ -111,6 +134,8 @@ private:
     mutable std::mutex FRecordMutex;
     std::vector<int16_t> FRecorded;
     std::optional<int64_t> FRecordingStartMs;
+    // After each read: the samples recorded so far and when (NowMs).
+    std::vector<std::pair<size_t, int64_t>> FReads;
     bool FOddByte = false;
     char FPendingByte = 0;
 };

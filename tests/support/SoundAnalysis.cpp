@@ -191,6 +191,38 @@ size_t SoundingSamples(const std::vector<int16_t> &ASamples, size_t ABegin, size
     return sounding;
 }
 
+std::vector<int> PeakEnvelopeMs(const std::vector<int16_t> &ASamples)
+{
+    // Rate is not a whole number of samples per ms: each step's bounds are rounded
+    // down from its own time, so no error adds up along the recording.
+    const auto sampleAt = [](size_t AMs) { return AMs * size_t(Rate) / 1000; };
+    std::vector<int> envelope(ASamples.size() * 1000 / size_t(Rate));
+    for (size_t ms = 0; ms < envelope.size(); ++ms)
+        for (size_t i = sampleAt(ms); i < std::min(sampleAt(ms + 1), ASamples.size()); ++i)
+            envelope[ms] = std::max(envelope[ms], std::abs(int(ASamples[i])));
+    return envelope;
+}
+
+long CommonDelayMs(const std::vector<int> &APeakEnvelopeMs, const std::vector<long> &AExpectedMs, long AEarliestMs,
+                   long ALatestMs)
+{
+    std::vector<double> correlation(size_t(std::max(1L, ALatestMs - AEarliestMs + 1)));
+    const long size = long(APeakEnvelopeMs.size());
+    for (size_t lag = 0; lag < correlation.size(); ++lag)
+        for (const long at : AExpectedMs)
+            if (const long ms = at + AEarliestMs + long(lag); ms >= 0 && ms < size)
+                correlation[lag] += APeakEnvelopeMs[size_t(ms)];
+    std::vector<double> sorted = correlation;
+    std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
+    const double background = sorted[sorted.size() / 2];
+    const double best = *std::max_element(correlation.begin(), correlation.end());
+    for (size_t lag = 0; lag < correlation.size(); ++lag)
+        if (correlation[lag] - background >= (best - background) / 2
+            && (lag + 1 == correlation.size() || correlation[lag] >= correlation[lag + 1]))
+            return long(lag) + AEarliestMs;
+    return 0;
+}
+
 TAlignment Align(const std::vector<int16_t> &AReference, const std::vector<int16_t> &ASignal, long AMaxLag)
 {
     const long coarseLimit = AMaxLag / EnvelopeStep;

@@ -50,6 +50,18 @@ struct TAlignment
 };
 TAlignment Align(const std::vector<int16_t> &AReference, const std::vector<int16_t> &ASignal, long AMaxLag);
 
+// The loudness in steps of exactly 1 ms (the highest magnitude in each): step k
+// covers the samples from k ms on, so a step's index is its time even an hour in.
+std::vector<int> PeakEnvelopeMs(const std::vector<int16_t> &ASamples);
+
+// The delay common to sounds that should start at AExpectedMs, from the
+// cross-correlation of those times with APeakEnvelopeMs over delays from AEarliestMs
+// to ALatestMs. A sound that repeats (an echo) correlates at later delays too: the
+// earliest delay whose rise above the background (the median correlation, a steady
+// sound under the clicks) reaches half of the best one's is taken.
+long CommonDelayMs(const std::vector<int> &APeakEnvelopeMs, const std::vector<long> &AExpectedMs, long AEarliestMs,
+                   long ALatestMs);
+
 // The strongest frequency between AMinHz and AMaxHz of [ABegin, AEnd), in 1 Hz steps.
 double DominantFrequency(const std::vector<int16_t> &ASamples, size_t ABegin = 0, size_t AEnd = SIZE_MAX,
                          double AMinHz = 50, double AMaxHz = 4000);
