@@ -13,3 +13,9 @@ for library in libcurl libavfilter libavcodec libavformat libavutil libpulse; do
     exit 1
   fi
 done
+# The one-window socket is the platform's own local socket: Qt Network would
+# bring Kerberos and proxy libraries to every start for it.
+if grep -q "^libQt6Network\." <<<"$needed"; then
+  echo "FAILED: tonara links Qt Network" >&2
+  exit 1
+fi
