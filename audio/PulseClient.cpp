@@ -1,16 +1,10 @@
 #include "audio/PulseClient.h"
 
+#include "audio/PulseLibrary.h"
 #include "audio/SoundServerError.h"
 
 #include <QScopeGuard>
 
-#include <pulse/context.h>
-#include <pulse/error.h>
-#include <pulse/operation.h>
-#include <pulse/rtclock.h>
-#include <pulse/stream.h>
-#include <pulse/subscribe.h>
-#include <pulse/thread-mainloop.h>
 #include <pulse/timeval.h>
 
 #include <mutex>
@@ -31,12 +25,12 @@ struct TTimeout
 TPulseClient::TLock::TLock(const TPulseClient &AClient)
     : FLoop(AClient.FLoop)
 {
-    pa_threaded_mainloop_lock(FLoop);
+    Pulse().ThreadedMainloopLock(FLoop);
 }
 
 TPulseClient::TLock::~TLock()
 {
-    pa_threaded_mainloop_unlock(FLoop);
+    Pulse().ThreadedMainloopUnlock(FLoop);
 }
 
 std::shared_ptr<TPulseClient> TPulseClient::Shared()
@@ -53,7 +47,7 @@ std::shared_ptr<TPulseClient> TPulseClient::Shared()
 
 TPulseClient::TPulseClient()
 {
-    FLoop = pa_threaded_mainloop_new();
+    FLoop = Pulse().ThreadedMainloopNew();
     if (!FLoop)
         throw ESoundServerError(NoClient);
     try {
@@ -74,52 +68,52 @@ void TPulseClient::Free()
 {
     if (!FLoop)
         return;
-    pa_threaded_mainloop_stop(FLoop);
+    Pulse().ThreadedMainloopStop(FLoop);
     if (FContext) {
-        pa_context_set_state_callback(FContext, nullptr, nullptr);
-        pa_context_set_subscribe_callback(FContext, nullptr, nullptr);
-        pa_context_disconnect(FContext);
-        pa_context_unref(FContext);
+        Pulse().ContextSetStateCallback(FContext, nullptr, nullptr);
+        Pulse().ContextSetSubscribeCallback(FContext, nullptr, nullptr);
+        Pulse().ContextDisconnect(FContext);
+        Pulse().ContextUnref(FContext);
         FContext = nullptr;
     }
-    pa_threaded_mainloop_free(FLoop);
+    Pulse().ThreadedMainloopFree(FLoop);
     FLoop = nullptr;
 }
 
 void TPulseClient::Connect()
 {
-    FContext = pa_context_new(pa_threaded_mainloop_get_api(FLoop), "Tonara");
+    FContext = Pulse().ContextNew(Pulse().ThreadedMainloopGetApi(FLoop), "Tonara");
     if (!FContext)
         throw ESoundServerError(NoClient);
-    pa_context_set_state_callback(FContext, &TPulseClient::OnContextState, this);
-    pa_context_set_subscribe_callback(FContext, &TPulseClient::OnDeviceEvent, this);
-    if (pa_context_connect(FContext, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0)
+    Pulse().ContextSetStateCallback(FContext, &TPulseClient::OnContextState, this);
+    Pulse().ContextSetSubscribeCallback(FContext, &TPulseClient::OnDeviceEvent, this);
+    if (Pulse().ContextConnect(FContext, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0)
         Raise(QString(), "connection");
-    if (pa_threaded_mainloop_start(FLoop) < 0)
+    if (Pulse().ThreadedMainloopStart(FLoop) < 0)
         throw ESoundServerError(NoClient);
     const TLock lock(*this);
     Wait([this] {
-        const pa_context_state_t state = pa_context_get_state(FContext);
+        const pa_context_state_t state = Pulse().ContextGetState(FContext);
         if (!PA_CONTEXT_IS_GOOD(state))
             Raise(QString(), "connection");
         return state == PA_CONTEXT_READY;
     });
     // Inputs only: an output that goes away ends its stream, which says so itself.
     const auto mask = pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SOURCE);
-    WaitFor(pa_context_subscribe(FContext, mask, nullptr, nullptr));
+    WaitFor(Pulse().ContextSubscribe(FContext, mask, nullptr, nullptr));
     FReady = true;
 }
 
 bool TPulseClient::Broken() const
 {
     const TLock lock(*this);
-    return !PA_CONTEXT_IS_GOOD(pa_context_get_state(FContext));
+    return !PA_CONTEXT_IS_GOOD(Pulse().ContextGetState(FContext));
 }
 
 void TPulseClient::WaitUntilReady(pa_stream *AStream, const QString &ADevice, const char *AKind)
 {
     Wait([&] {
-        const pa_stream_state_t state = pa_stream_get_state(AStream);
+        const pa_stream_state_t state = Pulse().StreamGetState(AStream);
         if (!PA_STREAM_IS_GOOD(state))
             Raise(ADevice, AKind);
         return state == PA_STREAM_READY;
@@ -133,16 +127,16 @@ void TPulseClient::WaitFor(pa_operation *AOperation, int ATimeoutMs)
     // A request given up on is cancelled, so that its callback, which may point
     // into the waiting caller, never runs.
     const auto release = qScopeGuard([AOperation] {
-        if (pa_operation_get_state(AOperation) == PA_OPERATION_RUNNING)
-            pa_operation_cancel(AOperation);
-        pa_operation_unref(AOperation);
+        if (Pulse().OperationGetState(AOperation) == PA_OPERATION_RUNNING)
+            Pulse().OperationCancel(AOperation);
+        Pulse().OperationUnref(AOperation);
     });
-    pa_operation_set_state_callback(
+    Pulse().OperationSetStateCallback(
         AOperation,
-        [](pa_operation *, void *ALoop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(ALoop), 0); },
+        [](pa_operation *, void *ALoop) { Pulse().ThreadedMainloopSignal(static_cast<pa_threaded_mainloop *>(ALoop), 0); },
         FLoop);
-    Wait([&] { return pa_operation_get_state(AOperation) != PA_OPERATION_RUNNING; }, ATimeoutMs);
-    if (pa_operation_get_state(AOperation) == PA_OPERATION_CANCELLED)
+    Wait([&] { return Pulse().OperationGetState(AOperation) != PA_OPERATION_RUNNING; }, ATimeoutMs);
+    if (Pulse().OperationGetState(AOperation) == PA_OPERATION_CANCELLED)
         Raise(QString(), "request");
 }
 
@@ -150,12 +144,12 @@ void TPulseClient::WaitFor(pa_operation *AOperation, int ATimeoutMs)
 void TPulseClient::Wait(const std::function<bool()> &AReady, int ATimeoutMs)
 {
     TTimeout timeout{FLoop};
-    pa_time_event *timer = pa_context_rttime_new(
-        FContext, pa_rtclock_now() + pa_usec_t(ATimeoutMs) * PA_USEC_PER_MSEC,
+    pa_time_event *timer = Pulse().ContextRttimeNew(
+        FContext, Pulse().RtclockNow() + pa_usec_t(ATimeoutMs) * PA_USEC_PER_MSEC,
         [](pa_mainloop_api *, pa_time_event *, const struct timeval *, void *ATimeout) {
             auto *timeout = static_cast<TTimeout *>(ATimeout);
             timeout->Over = true;
-            pa_threaded_mainloop_signal(timeout->Loop, 0);
+            Pulse().ThreadedMainloopSignal(timeout->Loop, 0);
         },
         &timeout);
     if (!timer)
@@ -164,25 +158,25 @@ void TPulseClient::Wait(const std::function<bool()> &AReady, int ATimeoutMs)
     while (!AReady()) {
         if (timeout.Over)
             throw ESoundServerError::NoAnswer();
-        pa_threaded_mainloop_wait(FLoop);
+        Pulse().ThreadedMainloopWait(FLoop);
     }
 }
 
 void TPulseClient::Signal()
 {
-    pa_threaded_mainloop_signal(FLoop, 0);
+    Pulse().ThreadedMainloopSignal(FLoop, 0);
 }
 
 void TPulseClient::CloseStream(pa_stream *&AStream)
 {
     if (!AStream)
         return;
-    pa_stream_set_state_callback(AStream, nullptr, nullptr);
-    pa_stream_set_read_callback(AStream, nullptr, nullptr);
-    pa_stream_set_write_callback(AStream, nullptr, nullptr);
-    pa_stream_set_underflow_callback(AStream, nullptr, nullptr);
-    pa_stream_disconnect(AStream);
-    pa_stream_unref(AStream);
+    Pulse().StreamSetStateCallback(AStream, nullptr, nullptr);
+    Pulse().StreamSetReadCallback(AStream, nullptr, nullptr);
+    Pulse().StreamSetWriteCallback(AStream, nullptr, nullptr);
+    Pulse().StreamSetUnderflowCallback(AStream, nullptr, nullptr);
+    Pulse().StreamDisconnect(AStream);
+    Pulse().StreamUnref(AStream);
     AStream = nullptr;
 }
 
@@ -190,21 +184,21 @@ void TPulseClient::FreeTimer(pa_time_event *&ATimer) const
 {
     if (!ATimer)
         return;
-    pa_threaded_mainloop_get_api(FLoop)->time_free(ATimer);
+    Pulse().ThreadedMainloopGetApi(FLoop)->time_free(ATimer);
     ATimer = nullptr;
 }
 
 QString TPulseClient::StreamError() const
 {
-    const int error = pa_context_errno(FContext);
+    const int error = Pulse().ContextErrno(FContext);
     if (error == PA_ERR_CONNECTIONTERMINATED)
         return QStringLiteral("The sound server went away");
-    return QString::fromUtf8(pa_strerror(error));
+    return QString::fromUtf8(Pulse().Strerror(error));
 }
 
 void TPulseClient::Raise(const QString &ADevice, const char *AKind) const
 {
-    throw ESoundServerError::OfStream(pa_context_errno(FContext), ADevice, AKind);
+    throw ESoundServerError::OfStream(Pulse().ContextErrno(FContext), ADevice, AKind);
 }
 
 int TPulseClient::Listen(TListener AListener)
@@ -230,9 +224,9 @@ void TPulseClient::Tell(TChange AChange, uint32_t AIndex)
 void TPulseClient::OnContextState(pa_context *AContext, void *ASelf)
 {
     auto *self = static_cast<TPulseClient *>(ASelf);
-    if (self->FReady && !PA_CONTEXT_IS_GOOD(pa_context_get_state(AContext)))
+    if (self->FReady && !PA_CONTEXT_IS_GOOD(Pulse().ContextGetState(AContext)))
         self->Tell(TChange::ServerGone, PA_INVALID_INDEX);
-    pa_threaded_mainloop_signal(self->FLoop, 0);
+    Pulse().ThreadedMainloopSignal(self->FLoop, 0);
 }
 
 void TPulseClient::OnDeviceEvent(pa_context *, pa_subscription_event_type_t AEvent, uint32_t AIndex, void *ASelf)

@@ -1,11 +1,8 @@
 #include "audio/PulsePlaybackStream.h"
 
+#include "audio/PulseLibrary.h"
 #include "audio/SoundServerError.h"
 
-#include <pulse/context.h>
-#include <pulse/rtclock.h>
-#include <pulse/operation.h>
-#include <pulse/stream.h>
 #include <pulse/timeval.h>
 
 namespace {
@@ -41,12 +38,12 @@ void TPulsePlaybackStream::Connect(const TQueue &AQueue, const char *AName)
 {
     const TPulseClient::TLock lock(*FClient);
     const pa_sample_spec sampleFormat = {PA_SAMPLE_S16LE, uint32_t(FFormat.SampleRate), uint8_t(FFormat.Channels)};
-    FStream = pa_stream_new(FClient->Context(), AName, &sampleFormat, nullptr);
+    FStream = Pulse().StreamNew(FClient->Context(), AName, &sampleFormat, nullptr);
     if (!FStream)
         FClient->Raise(FSink, Kind);
-    pa_stream_set_state_callback(FStream, &TPulsePlaybackStream::OnStreamState, this);
-    pa_stream_set_write_callback(FStream, &TPulsePlaybackStream::OnWrite, this);
-    pa_stream_set_underflow_callback(FStream, &TPulsePlaybackStream::OnUnderflow, this);
+    Pulse().StreamSetStateCallback(FStream, &TPulsePlaybackStream::OnStreamState, this);
+    Pulse().StreamSetWriteCallback(FStream, &TPulsePlaybackStream::OnWrite, this);
+    Pulse().StreamSetUnderflowCallback(FStream, &TPulsePlaybackStream::OnUnderflow, this);
     pa_buffer_attr attributes;
     attributes.maxlength = uint32_t(-1);
     attributes.tlength = uint32_t(AQueue.Bytes);
@@ -59,7 +56,7 @@ void TPulsePlaybackStream::Connect(const TQueue &AQueue, const char *AName)
     if (!FSink.isEmpty())
         flags = pa_stream_flags_t(flags | PA_STREAM_DONT_MOVE);
     const QByteArray sink = FSink.toUtf8();
-    if (pa_stream_connect_playback(FStream, FSink.isEmpty() ? nullptr : sink.constData(), &attributes, flags, nullptr,
+    if (Pulse().StreamConnectPlayback(FStream, FSink.isEmpty() ? nullptr : sink.constData(), &attributes, flags, nullptr,
                                    nullptr)
         < 0)
         FClient->Raise(FSink, Kind);
@@ -73,8 +70,8 @@ void TPulsePlaybackStream::Close()
     {
         const TPulseClient::TLock lock(*FClient);
         if (FDrain) {
-            pa_operation_cancel(FDrain);
-            pa_operation_unref(FDrain);
+            Pulse().OperationCancel(FDrain);
+            Pulse().OperationUnref(FDrain);
             FDrain = nullptr;
         }
         FClient->FreeTimer(FRetry);
@@ -87,7 +84,7 @@ qint64 TPulsePlaybackStream::HeardBytes()
 {
     const TPulseClient::TLock lock(*FClient);
     pa_usec_t time = 0;
-    if (pa_stream_get_time(FStream, &time) < 0)
+    if (Pulse().StreamGetTime(FStream, &time) < 0)
         return 0;
     const qint64 frames = qint64(time * pa_usec_t(FFormat.SampleRate) / PA_USEC_PER_SEC);
     return qMin(FWrittenBytes, frames * FFormat.BytesPerFrame());
@@ -98,7 +95,7 @@ quint64 TPulsePlaybackStream::LatencyUs()
     const TPulseClient::TLock lock(*FClient);
     pa_usec_t latency = 0;
     int negative = 0;
-    if (pa_stream_get_latency(FStream, &latency, &negative) < 0 || negative)
+    if (Pulse().StreamGetLatency(FStream, &latency, &negative) < 0 || negative)
         return 0;
     return latency;
 }
@@ -121,13 +118,13 @@ void TPulsePlaybackStream::Fail()
     if (!FFailure.isEmpty())
         return;
     FFailure = FClient->StreamError();
-    FFailureCode = pa_context_errno(FClient->Context());
+    FFailureCode = Pulse().ContextErrno(FClient->Context());
 }
 
 void TPulsePlaybackStream::OnStreamState(pa_stream *AStream, void *ASelf)
 {
     auto *self = static_cast<TPulsePlaybackStream *>(ASelf);
-    if (!PA_STREAM_IS_GOOD(pa_stream_get_state(AStream)))
+    if (!PA_STREAM_IS_GOOD(Pulse().StreamGetState(AStream)))
         self->Fail();
     self->FClient->Signal();
 }
@@ -139,7 +136,7 @@ void TPulsePlaybackStream::Fill(size_t ABytes)
         return;
     void *buffer = nullptr;
     size_t room = ABytes;
-    if (room == 0 || pa_stream_begin_write(FStream, &buffer, &room) < 0 || !buffer) {
+    if (room == 0 || Pulse().StreamBeginWrite(FStream, &buffer, &room) < 0 || !buffer) {
         Fail();
         return;
     }
@@ -149,20 +146,20 @@ void TPulsePlaybackStream::Fill(size_t ABytes)
     const qint64 given = FPull(static_cast<char *>(buffer), qint64(room), dry != FDryBefore);
     FDryBefore = dry;
     if (given == EndOfSound) {
-        pa_stream_cancel_write(FStream);
-        FDrain = pa_stream_drain(FStream, &TPulsePlaybackStream::OnDrained, this);
+        Pulse().StreamCancelWrite(FStream);
+        FDrain = Pulse().StreamDrain(FStream, &TPulsePlaybackStream::OnDrained, this);
         if (!FDrain)
             Fail();
         return;
     }
     if (given > 0) {
-        if (pa_stream_write(FStream, buffer, size_t(given), nullptr, 0, PA_SEEK_RELATIVE) < 0) {
+        if (Pulse().StreamWrite(FStream, buffer, size_t(given), nullptr, 0, PA_SEEK_RELATIVE) < 0) {
             Fail();
             return;
         }
         FWrittenBytes += given;
     } else {
-        pa_stream_cancel_write(FStream);
+        Pulse().StreamCancelWrite(FStream);
     }
     if (size_t(given) < room)
         RetrySoon();
@@ -172,14 +169,14 @@ void TPulsePlaybackStream::Fill(size_t ABytes)
 void TPulsePlaybackStream::RetrySoon()
 {
     if (FRetry) {
-        pa_context_rttime_restart(FClient->Context(), FRetry, pa_rtclock_now() + RetryUs);
+        Pulse().ContextRttimeRestart(FClient->Context(), FRetry, Pulse().RtclockNow() + RetryUs);
         return;
     }
-    FRetry = pa_context_rttime_new(
-        FClient->Context(), pa_rtclock_now() + RetryUs,
+    FRetry = Pulse().ContextRttimeNew(
+        FClient->Context(), Pulse().RtclockNow() + RetryUs,
         [](pa_mainloop_api *, pa_time_event *, const struct timeval *, void *ASelf) {
             auto *self = static_cast<TPulsePlaybackStream *>(ASelf);
-            const size_t wanted = pa_stream_writable_size(self->FStream);
+            const size_t wanted = Pulse().StreamWritableSize(self->FStream);
             if (wanted != size_t(-1) && wanted > 0)
                 self->Fill(wanted);
         },

@@ -1,10 +1,7 @@
 #include "audio/PulseRecordStream.h"
 
+#include "audio/PulseLibrary.h"
 #include "audio/SoundServerError.h"
-
-#include <pulse/context.h>
-#include <pulse/error.h>
-#include <pulse/stream.h>
 
 #include <algorithm>
 #include <cstring>
@@ -45,11 +42,11 @@ void TPulseRecordStream::Connect(uint32_t AFragmentBytes, const char *AName)
 {
     const TPulseClient::TLock lock(*FClient);
     const pa_sample_spec sampleFormat = {PA_SAMPLE_S16LE, uint32_t(FRate), uint8_t(FChannels)};
-    FStream = pa_stream_new(FClient->Context(), AName, &sampleFormat, nullptr);
+    FStream = Pulse().StreamNew(FClient->Context(), AName, &sampleFormat, nullptr);
     if (!FStream)
         FClient->Raise(FSource, Kind);
-    pa_stream_set_state_callback(FStream, &TPulseRecordStream::OnStreamState, this);
-    pa_stream_set_read_callback(FStream, &TPulseRecordStream::OnRead, this);
+    Pulse().StreamSetStateCallback(FStream, &TPulseRecordStream::OnStreamState, this);
+    Pulse().StreamSetReadCallback(FStream, &TPulseRecordStream::OnRead, this);
     pa_buffer_attr attributes;
     attributes.maxlength = uint32_t(-1);
     attributes.tlength = uint32_t(-1);
@@ -59,7 +56,7 @@ void TPulseRecordStream::Connect(uint32_t AFragmentBytes, const char *AName)
     const QByteArray device = FSource.toUtf8();
     const auto flags =
         pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING);
-    if (pa_stream_connect_record(FStream, FSource.isEmpty() ? nullptr : device.constData(), &attributes, flags) < 0)
+    if (Pulse().StreamConnectRecord(FStream, FSource.isEmpty() ? nullptr : device.constData(), &attributes, flags) < 0)
         FClient->Raise(FSource, Kind);
     FClient->WaitUntilReady(FStream, FSource, Kind);
 }
@@ -126,7 +123,7 @@ uint64_t TPulseRecordStream::LatencyUs()
     {
         const TPulseClient::TLock lock(*FClient);
         int negative = 0;
-        if (pa_stream_get_latency(FStream, &server, &negative) < 0 || negative)
+        if (Pulse().StreamGetLatency(FStream, &server, &negative) < 0 || negative)
             server = 0;
     }
     const std::lock_guard lock(FLock);
@@ -144,7 +141,7 @@ void TPulseRecordStream::Fail(const QString &AMessage)
 void TPulseRecordStream::OnStreamState(pa_stream *AStream, void *ASelf)
 {
     auto *self = static_cast<TPulseRecordStream *>(ASelf);
-    if (!PA_STREAM_IS_GOOD(pa_stream_get_state(AStream)))
+    if (!PA_STREAM_IS_GOOD(Pulse().StreamGetState(AStream)))
         self->Fail(self->FClient->StreamError());
     self->FClient->Signal();
 }
@@ -155,7 +152,7 @@ void TPulseRecordStream::OnRead(pa_stream *AStream, size_t, void *ASelf)
     auto *self = static_cast<TPulseRecordStream *>(ASelf);
     const void *data = nullptr;
     size_t length = 0;
-    while (pa_stream_readable_size(AStream) > 0 && pa_stream_peek(AStream, &data, &length) == 0 && length > 0) {
+    while (Pulse().StreamReadableSize(AStream) > 0 && Pulse().StreamPeek(AStream, &data, &length) == 0 && length > 0) {
         {
             const std::lock_guard lock(self->FLock);
             std::vector<uint8_t> &buffer = self->FBuffer;
@@ -169,6 +166,6 @@ void TPulseRecordStream::OnRead(pa_stream *AStream, size_t, void *ASelf)
                 buffer.erase(buffer.begin(), buffer.end() - std::ptrdiff_t(most));
             self->FArrived.notify_all();
         }
-        pa_stream_drop(AStream);
+        Pulse().StreamDrop(AStream);
     }
 }

@@ -1,10 +1,9 @@
 #include "audio/SoundDevices.h"
 
 #include "audio/PulseClient.h"
+#include "audio/PulseLibrary.h"
 #include "audio/SoundServerError.h"
 #include "audio/VirtualMicrophone.h"
-
-#include <pulse/introspect.h>
 
 namespace {
 
@@ -32,7 +31,7 @@ template <typename TInfo> void Collect(pa_context *, const TInfo *AInfo, int AEn
         listing->Failed = true;
     if (AEnd != 0 || !AInfo)
         return;
-    const char *owner = pa_proplist_gets(AInfo->proplist, TVirtualMicrophone::OwnerProperty);
+    const char *owner = Pulse().ProplistGets(AInfo->proplist, TVirtualMicrophone::OwnerProperty);
     listing->Devices.append({QString::fromUtf8(AInfo->name), QString::fromUtf8(AInfo->description), AInfo->index,
                              AInfo->owner_module, owner ? QString::fromUtf8(owner) : QString(), IsMonitor(*AInfo),
                              int(AInfo->sample_spec.rate), int(AInfo->sample_spec.channels)});
@@ -52,7 +51,7 @@ QString DefaultSource(TPulseClient &AClient)
 {
     QString name;
     const TPulseClient::TLock lock(AClient);
-    AClient.WaitFor(pa_context_get_server_info(
+    AClient.WaitFor(Pulse().ContextGetServerInfo(
         AClient.Context(),
         [](pa_context *, const pa_server_info *AInfo, void *AName) {
             if (AInfo && AInfo->default_source_name)
@@ -69,14 +68,14 @@ namespace SoundDevices {
 QList<TSoundDevice> Sources(TPulseClient &AClient)
 {
     return List(AClient, [](pa_context *AContext, TListing *AListing) {
-        return pa_context_get_source_info_list(AContext, &Collect<pa_source_info>, AListing);
+        return Pulse().ContextGetSourceInfoList(AContext, &Collect<pa_source_info>, AListing);
     });
 }
 
 QList<TSoundDevice> Sinks(TPulseClient &AClient)
 {
     return List(AClient, [](pa_context *AContext, TListing *AListing) {
-        return pa_context_get_sink_info_list(AContext, &Collect<pa_sink_info>, AListing);
+        return Pulse().ContextGetSinkInfoList(AContext, &Collect<pa_sink_info>, AListing);
     });
 }
 

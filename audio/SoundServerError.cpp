@@ -1,7 +1,8 @@
 #include "audio/SoundServerError.h"
 
+#include "audio/PulseLibrary.h"
+
 #include <pulse/def.h>
-#include <pulse/error.h>
 
 ESoundServerError ESoundServerError::OfStream(int AError, const QString &ADevice, const char *AKind)
 {
@@ -19,7 +20,7 @@ ESoundServerError ESoundServerError::OfStream(int AError, const QString &ADevice
         break;
     default:
         message = QStringLiteral("The sound server refused the %1: %2.")
-                      .arg(QLatin1String(AKind), QString::fromUtf8(pa_strerror(AError)));
+                      .arg(QLatin1String(AKind), QString::fromUtf8(Pulse().Strerror(AError)));
     }
     return ESoundServerError(message.toStdString());
 }

@@ -1,11 +1,11 @@
 #include "audio/VirtualMicrophone.h"
 
 #include "audio/PulseClient.h"
+#include "audio/PulseLibrary.h"
 #include "audio/SoundDevices.h"
 #include "audio/SoundServerError.h"
 #include "platform/ProcessStartTime.h"
 
-#include <pulse/introspect.h>
 #include <utility>
 
 namespace {
@@ -28,7 +28,7 @@ uint32_t LoadInServer(TPulseClient &AClient, const char *AModule, const QString 
     uint32_t module = PA_INVALID_INDEX;
     const QByteArray arguments = AArguments.toUtf8();
     const TPulseClient::TLock lock(AClient);
-    AClient.WaitFor(pa_context_load_module(
+    AClient.WaitFor(Pulse().ContextLoadModule(
         AClient.Context(), AModule, arguments.constData(),
         [](pa_context *, uint32_t AIndex, void *AModule) { *static_cast<uint32_t *>(AModule) = AIndex; }, &module));
     if (module == PA_INVALID_INDEX)
@@ -51,9 +51,9 @@ void Unload(TPulseClient &AClient, const QList<uint32_t> &AModules,
     try {
         const TPulseClient::TLock lock(AClient);
         for (qsizetype i = 0; i + 1 < AModules.size(); ++i)
-            if (pa_operation *operation = pa_context_unload_module(AClient.Context(), AModules[i], nullptr, nullptr))
-                pa_operation_unref(operation);
-        AClient.WaitFor(pa_context_unload_module(AClient.Context(), AModules.last(), nullptr, nullptr), ATimeoutMs);
+            if (pa_operation *operation = Pulse().ContextUnloadModule(AClient.Context(), AModules[i], nullptr, nullptr))
+                Pulse().OperationUnref(operation);
+        AClient.WaitFor(Pulse().ContextUnloadModule(AClient.Context(), AModules.last(), nullptr, nullptr), ATimeoutMs);
     } catch (const ESoundServerError &) {
         // Gone already, or the server with it, or it stalls: what is left is
         // a leftover of a Tonara that is gone, removed at the next start.

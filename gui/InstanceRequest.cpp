@@ -1,11 +1,11 @@
 #include "gui/InstanceRequest.h"
 
 #include "platform/FileName.h"
+#include "platform/LocalSocket.h"
 
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
-#include <unistd.h>
 
 namespace {
 
@@ -20,22 +20,19 @@ constexpr char RefusalMark = '1';
 
 TInstanceRequest::TInstanceRequest(int ADescriptor, QObject *AParent)
     : QObject(AParent)
-    , FSocket(new QLocalSocket(this))
+    , FSocket(std::make_unique<Platform::TLocalSocket>(ADescriptor))
+    , FWatch(new QSocketNotifier(ADescriptor, QSocketNotifier::Read, this))
     , FTimeLimit(new QTimer(this))
 {
     FTimeLimit->setSingleShot(true);
     connect(FTimeLimit, &QTimer::timeout, this, &TInstanceRequest::Finish);
-    connect(FSocket, &QLocalSocket::readyRead, this, &TInstanceRequest::Read);
-    connect(FSocket, &QLocalSocket::disconnected, this, &TInstanceRequest::Finish);
-    if (!FSocket->setSocketDescriptor(ADescriptor)) {
-        ::close(ADescriptor);
-        Finish();
-        return;
-    }
     // Not read here: the request may be whole already, and Received would come
-    // before anyone could connect to it. The socket's watch reports it next.
+    // before anyone could connect to it. The watch reports it next.
+    connect(FWatch, &QSocketNotifier::activated, this, &TInstanceRequest::Read);
     FTimeLimit->start(TInstanceRequest::TimeLimitMs);
 }
+
+TInstanceRequest::~TInstanceRequest() = default;
 
 QByteArray TInstanceRequest::Encode(const QStringList &APaths)
 {
@@ -82,28 +79,40 @@ std::optional<QString> TInstanceRequest::DecodeAnswer(const QByteArray &AAnswer)
 
 void TInstanceRequest::Answer(const QString &ARefusal)
 {
-    FSocket->write(EncodeAnswer(ARefusal));
-    // Closed once written; the time limit ends a sender that does not take it.
-    FTimeLimit->start(TimeLimitMs);
-    FSocket->disconnectFromServer();
+    // A few bytes into an empty socket buffer: written at once, or the sender
+    // is gone. Closing then tells it the answer is whole.
+    FSocket->Write(EncodeAnswer(ARefusal), 0);
+    Finish();
 }
 
 void TInstanceRequest::Read()
 {
     // Appended, never copied whole: a sender that streams without end costs
     // only what it sends, up to the limit.
-    const qint64 room = MaxBytes - FData.size();
-    if (FSocket->bytesAvailable() > room) {
+    const qsizetype room = MaxBytes - FData.size();
+    bool closed = false;
+    const QByteArray data = FSocket->ReadAvailable(room + 1, closed);
+    if (FAnswering) {
+        if (closed)
+            Finish();
+        return;
+    }
+    if (data.size() > room) {
         Finish();
         return;
     }
-    FData += FSocket->readAll();
-    if (FData.startsWith(RequestMark)) {
+    FData += data;
+    if (FData.startsWith(RequestMark))
         ReadTyped();
-        return;
-    }
-    if (!FData.endsWith(ListEnd) && FData != QByteArray(1, NameEnd))
-        return;
+    else if (FData.endsWith(ListEnd) || FData == QByteArray(1, NameEnd))
+        ReadList();
+    // The sender went before its request was whole.
+    if (closed)
+        Finish();
+}
+
+void TInstanceRequest::ReadList()
+{
     FTimeLimit->stop();
     const QStringList paths = Decode(FData);
     Finish(); // tells the sender it can end
@@ -117,7 +126,7 @@ void TInstanceRequest::ReadTyped()
     if (argumentEnd < 0 || FData.size() == argumentEnd + 1)
         return;
     FTimeLimit->stop();
-    disconnect(FSocket, &QLocalSocket::readyRead, this, &TInstanceRequest::Read);
+    FAnswering = true;
     const QByteArray type = FData.mid(1, typeEnd - 1);
     if (type != SoundType || FData.size() != argumentEnd + 2 || FData.back() != RequestMark) {
         Answer(QStringLiteral("The running Tonara does not understand this request."));
@@ -128,8 +137,10 @@ void TInstanceRequest::ReadTyped()
 
 void TInstanceRequest::Finish()
 {
+    if (!FSocket->IsOpen())
+        return;
     FTimeLimit->stop();
-    FSocket->disconnect(this);
-    FSocket->abort();
+    FWatch->setEnabled(false);
+    FSocket->Close();
     deleteLater();
 }

@@ -3,10 +3,15 @@
 #include <QByteArray>
 #include <QObject>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
-class QLocalSocket;
+class QSocketNotifier;
 class QTimer;
+
+namespace Platform {
+class TLocalSocket;
+}
 
 // One later start's connection to the window: gathers its request and emits
 // Received once the list's end has come. A request is file names, each ended by
@@ -27,6 +32,7 @@ public:
 
     // Takes ADescriptor, a connected local socket.
     TInstanceRequest(int ADescriptor, QObject *AParent);
+    ~TInstanceRequest() override;
 
     // File-system bytes to the names of a request, and back.
     static QByteArray Encode(const QStringList &APaths);
@@ -50,10 +56,13 @@ signals:
 
 private:
     void Read();
+    void ReadList();
     void ReadTyped();
     void Finish();
 
-    QLocalSocket *FSocket;
+    std::unique_ptr<Platform::TLocalSocket> FSocket;
+    QSocketNotifier *FWatch;
     QTimer *FTimeLimit;
     QByteArray FData;
+    bool FAnswering = false; // a typed request is whole: what comes after it is dropped
 };

@@ -3,9 +3,9 @@
 #include "gui/InstanceRequest.h"
 #include "platform/FileName.h"
 #include "platform/LocalListener.h"
+#include "platform/LocalSocket.h"
 
 #include <QElapsedTimer>
-#include <QLocalSocket>
 #include <QStandardPaths>
 #include <unistd.h>
 
@@ -19,9 +19,8 @@ constexpr int SoundAnswerTimeoutMs = 30000;
 
 bool Answers(const QString &APath)
 {
-    QLocalSocket socket;
-    socket.connectToServer(APath);
-    return socket.waitForConnected(ConnectTimeoutMs);
+    Platform::TLocalSocket socket;
+    return socket.Connect(Platform::EncodeFileName(APath), ConnectTimeoutMs);
 }
 
 // The requests that carry APaths, each within what the window takes at once.
@@ -44,39 +43,31 @@ QList<QByteArray> Requests(const QStringList &APaths)
     return requests << TInstanceRequest::Encode(part);
 }
 
-bool Write(QLocalSocket &ASocket, const QByteArray &ARequest)
+bool Write(Platform::TLocalSocket &ASocket, const QByteArray &ARequest)
 {
-    ASocket.connectToServer(TSingleInstance::SocketPath());
-    if (!ASocket.waitForConnected(ConnectTimeoutMs))
-        return false;
-    ASocket.write(ARequest);
-    while (ASocket.bytesToWrite() > 0)
-        if (!ASocket.waitForBytesWritten(TransferTimeoutMs))
-            return false;
-    return true;
+    return ASocket.Connect(Platform::EncodeFileName(TSingleInstance::SocketPath()), ConnectTimeoutMs)
+           && ASocket.Write(ARequest, TransferTimeoutMs);
 }
 
 // Everything the window sends until it closes, within the time limit.
-QByteArray ReadAnswer(QLocalSocket &ASocket)
+QByteArray ReadAnswer(Platform::TLocalSocket &ASocket)
 {
     QByteArray answer;
     QElapsedTimer clock;
     clock.start();
-    while (ASocket.state() == QLocalSocket::ConnectedState && clock.elapsed() < SoundAnswerTimeoutMs
-           && answer.size() <= TInstanceRequest::MaxBytes) {
-        ASocket.waitForReadyRead(int(SoundAnswerTimeoutMs - clock.elapsed()));
-        answer += ASocket.readAll();
+    bool closed = false;
+    while (!closed && clock.elapsed() < SoundAnswerTimeoutMs && answer.size() <= TInstanceRequest::MaxBytes) {
+        ASocket.WaitForRead(int(SoundAnswerTimeoutMs - clock.elapsed()));
+        answer += ASocket.ReadAvailable(TInstanceRequest::MaxBytes + 1 - answer.size(), closed);
     }
-    return answer + ASocket.readAll();
+    return answer;
 }
 
 bool Send(const QByteArray &ARequest)
 {
-    QLocalSocket socket;
-    if (!Write(socket, ARequest))
-        return false;
+    Platform::TLocalSocket socket;
     // The window closes the connection once it has taken the names.
-    return socket.state() == QLocalSocket::UnconnectedState || socket.waitForDisconnected(TransferTimeoutMs);
+    return Write(socket, ARequest) && socket.WaitForClose(TransferTimeoutMs);
 }
 
 } // namespace
@@ -117,7 +108,7 @@ bool TSingleInstance::ForwardFiles(const QStringList &APaths)
 
 TSingleInstance::TSoundAnswer TSingleInstance::RequestSound(const QString &ASound)
 {
-    QLocalSocket socket;
+    Platform::TLocalSocket socket;
     if (!Write(socket, TInstanceRequest::EncodeSound(ASound)))
         return {false, QStringLiteral("Tonara is not running: start it and open Live Voice.")};
     if (const std::optional<QString> refusal = TInstanceRequest::DecodeAnswer(ReadAnswer(socket)))
