@@ -93,8 +93,8 @@ void TLiveVoice::Start(const QString &ASource, const QString &ASink, const QStri
         CloseStreams();
         throw;
     }
-    FPlaybackTrim = std::make_unique<TQueueTrim>(Channels, BlockFrames * FrameBytes, Format.BytesForMs(QueueMostMs));
-    FSpeakersTrim = std::make_unique<TQueueTrim>(Channels, BlockFrames * FrameBytes, Format.BytesForMs(QueueMostMs));
+    FPlaybackTrim = MakeTrim(*FPlayback);
+    FSpeakersTrim = FSpeakers ? MakeTrim(*FSpeakers) : nullptr;
     FStopping = false;
     FBlocks = 0;
     FThread = std::thread([this] { Run(); });
@@ -134,6 +134,12 @@ std::unique_ptr<TPulsePlaybackStream> TLiveVoice::OpenOutput(TByteRing &AQueue, 
     return std::make_unique<TPulsePlaybackStream>(
         Format, attributes, [&AQueue](char *AData, qint64 ABytes, bool) { return AQueue.Read(AData, ABytes, FrameBytes); },
         ASink, AName);
+}
+
+std::unique_ptr<TQueueTrim> TLiveVoice::MakeTrim(TPulsePlaybackStream &AStream)
+{
+    return std::make_unique<TQueueTrim>(Channels, BlockFrames * FrameBytes, AStream.ServerQueueBytes(),
+                                        Format.BytesForMs(QueueMostMs));
 }
 
 void TLiveVoice::SetGraph(const QString &AGraph)

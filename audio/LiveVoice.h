@@ -109,6 +109,7 @@ private:
     void Carry();
     void CheckOutput();
     std::unique_ptr<TPulsePlaybackStream> OpenOutput(TByteRing &AQueue, const QString &ASink, const char *AName);
+    static std::unique_ptr<TQueueTrim> MakeTrim(TPulsePlaybackStream &AStream);
     void Play(const TPulsePlaybackStream &AStream, TByteRing &AQueue, TQueueTrim &ATrim,
               const std::vector<int16_t> &ASamples);
     void PlayToSpeakers(const std::vector<int16_t> &AOutput, const std::vector<int16_t> &ASounds);

@@ -44,6 +44,7 @@ TPulseLibrary::TPulseLibrary()
     Resolve(StreamDisconnect, "pa_stream_disconnect");
     Resolve(StreamDrain, "pa_stream_drain");
     Resolve(StreamDrop, "pa_stream_drop");
+    Resolve(StreamGetBufferAttr, "pa_stream_get_buffer_attr");
     Resolve(StreamGetLatency, "pa_stream_get_latency");
     Resolve(StreamGetState, "pa_stream_get_state");
     Resolve(StreamGetTime, "pa_stream_get_time");

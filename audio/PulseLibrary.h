@@ -53,6 +53,7 @@ public:
     decltype(&::pa_stream_disconnect) StreamDisconnect = nullptr;
     decltype(&::pa_stream_drain) StreamDrain = nullptr;
     decltype(&::pa_stream_drop) StreamDrop = nullptr;
+    decltype(&::pa_stream_get_buffer_attr) StreamGetBufferAttr = nullptr;
     decltype(&::pa_stream_get_latency) StreamGetLatency = nullptr;
     decltype(&::pa_stream_get_state) StreamGetState = nullptr;
     decltype(&::pa_stream_get_time) StreamGetTime = nullptr;

@@ -100,6 +100,13 @@ quint64 TPulsePlaybackStream::LatencyUs()
     return latency;
 }
 
+qint64 TPulsePlaybackStream::ServerQueueBytes()
+{
+    const TPulseClient::TLock lock(*FClient);
+    const pa_buffer_attr *attributes = Pulse().StreamGetBufferAttr(FStream);
+    return attributes ? qint64(attributes->tlength) : 0;
+}
+
 QString TPulsePlaybackStream::Failure()
 {
     const TPulseClient::TLock lock(*FClient);

@@ -55,6 +55,8 @@ public:
     bool Drained() const { return FDrained; }
     // What the server holds of it, in microseconds.
     quint64 LatencyUs();
+    // How much the server keeps queued of it at most, as it settled that.
+    qint64 ServerQueueBytes();
     // Why the stream broke, or empty.
     QString Failure();
     // True once the stream broke because its output was removed.

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-TQueueTrim::TQueueTrim(int AChannels, qint64 ABlockBytes, qint64 AMostBytes)
+TQueueTrim::TQueueTrim(int AChannels, qint64 ABlockBytes, qint64 AServerBytes, qint64 AMostBytes)
     : FChannels(AChannels)
     , FBlockBytes(ABlockBytes)
+    , FServerBytes(AServerBytes)
     , FMostBytes(AMostBytes)
 {}
 
@@ -63,18 +64,22 @@ void TQueueTrim::RanDry(int ADropouts)
     FSeen = 0;
 }
 
-// An effect that gives its sound in pieces larger than a block (a pitch
-// shift's windows) leaves the output waiting for the next piece: the queue
-// keeps what covers that wait.
+// An effect that gives its sound in pieces (a pitch shift's windows, a tempo
+// change's) leaves the output waiting for the next piece: what the output
+// holds covers part of that wait, the queue keeps the rest and a block for
+// the pieces' unsteady pace. The last window's pieces are the measure: a
+// single large piece at an effect's start is none.
 qint64 TQueueTrim::Kept() const
 {
-    return std::max(FReserve, FLargest - FBlockBytes);
+    const qint64 wait = FLargest > FBlockBytes ? FLargest - FServerBytes + FBlockBytes : 0;
+    return std::max(FReserve, wait);
 }
 
 void TQueueTrim::WindowEnded()
 {
     FToShed = std::max<qint64>(0, FLowest - Kept());
     FLowest = -1;
+    FLargest = 0;
     FSeen = 0;
     if (++FCalm < CalmWindows)
         return;

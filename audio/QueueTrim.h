@@ -16,8 +16,8 @@
 // A backlog is also a cushion: once the output ran dry, two blocks of it are
 // kept for each dropout, and given back a block at a time while it stays calm,
 // so a busy machine trades a little delay for fewer gaps and an idle one has
-// neither. An effect that gives its sound in pieces larger than a block keeps
-// as much as the output waits between them.
+// neither. An effect that gives its sound in pieces larger than what the
+// output holds keeps the rest of a piece, and a block more.
 class TQueueTrim
 {
 public:
@@ -26,7 +26,8 @@ public:
     // Windows without a dropout after which a block of the cushion is given back: about 10 s.
     static constexpr int CalmWindows = 20;
 
-    TQueueTrim(int AChannels, qint64 ABlockBytes, qint64 AMostBytes);
+    // AServerBytes: what the output itself holds at most beyond the queue.
+    TQueueTrim(int AChannels, qint64 ABlockBytes, qint64 AServerBytes, qint64 AMostBytes);
 
     // What to queue for ABlock (interleaved samples), given how many bytes
     // the queue holds now and how often the output ran dry so far: ABlock as
@@ -41,6 +42,7 @@ public:
 private:
     int FChannels;
     qint64 FBlockBytes;
+    qint64 FServerBytes;
     qint64 FMostBytes;
     qint64 FLowest = -1;
     int FSeen = 0;
@@ -48,7 +50,7 @@ private:
     qint64 FShedBytes = 0;
     int FDropouts = 0;
     qint64 FReserve = 0;
-    qint64 FLargest = 0; // the largest block given so far
+    qint64 FLargest = 0; // the largest block given in this window
     int FCalm = 0;
     std::vector<int16_t> FHeld;
     std::vector<int16_t> FOut;

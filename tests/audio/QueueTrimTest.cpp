@@ -12,12 +12,16 @@ constexpr int Frames = 256;
 constexpr qint64 BlockBytes = Frames * 2 * qint64(sizeof(int16_t));
 constexpr double Rate = 44100;
 constexpr double Hz = 440; // a block is not a whole number of its periods: a cut block would jump
+constexpr qint64 MostBytes = 100 * 44100 / 1000 * 4; // 100 ms of stereo, as live voice's
 
 // A queue that an output empties a block at a time, fed through a trim
 // with a sine that goes on from block to block; keeps what was queued.
 struct TQueueRun
 {
-    TQueueTrim Trim{2, BlockBytes, 40 * 44100 / 1000 * 4};
+    // The output holds three blocks of its own: the queue may fall that far below empty.
+    static constexpr qint64 ServerBytes = 3 * BlockBytes;
+    TQueueTrim Trim{2, BlockBytes, ServerBytes, MostBytes};
+    int Dry = 0; // blocks the output had nothing for
     int Dropouts = 0; // as the output reports them
     qint64 Queued;
     long long Frame = 0;
@@ -25,17 +29,23 @@ struct TQueueRun
 
     explicit TQueueRun(qint64 AQueued) : Queued(AQueued) {}
 
-    void Blocks(int ACount)
+    void Blocks(int ACount) { Pieces(ACount, 1); }
+
+    // An effect that gives APiece blocks at once every APiece blocks; the
+    // output takes a block each time, and the queue runs dry when it has none.
+    void Pieces(int ACount, int APiece)
     {
         for (int b = 0; b < ACount; ++b) {
             std::vector<int16_t> block;
-            for (int i = 0; i < Frames; ++i, ++Frame) {
+            for (int i = 0; i < Frames * APiece && b % APiece == APiece - 1; ++i, ++Frame) {
                 const auto sample = int16_t(std::lround(10000 * std::sin(2 * std::numbers::pi * Hz * Frame / Rate)));
                 block.insert(block.end(), {sample, sample});
             }
             const std::vector<int16_t> &queued = Trim.Next(block, Queued, Dropouts);
             Heard.insert(Heard.end(), queued.begin(), queued.end());
-            Queued = std::max<qint64>(0, Queued + qint64(queued.size() * sizeof(int16_t)) - BlockBytes);
+            Queued += qint64(queued.size() * sizeof(int16_t)) - BlockBytes;
+            Dry += Queued < -ServerBytes;
+            Queued = std::max(Queued, -ServerBytes);
         }
     }
 
@@ -81,7 +91,7 @@ TEST(QueueTrim, ABacklogThatStaysIsShedOnceWithoutAClick)
 // A burst far above what the output needs goes at once, a block at a time.
 TEST(QueueTrim, AQueueAboveItsMostShedsAtOnce)
 {
-    TQueueRun run(40 * 44100 / 1000 * 4 + 4 * BlockBytes);
+    TQueueRun run(MostBytes + 4 * BlockBytes);
     run.Blocks(10);
     EXPECT_GE(run.Trim.Shed(), 4 * BlockBytes);
     EXPECT_LE(run.LargestStep(), FadeStep);
@@ -102,6 +112,19 @@ TEST(QueueTrim, ADropoutKeepsACushionThatCalmGivesBack)
     EXPECT_EQ(run.Trim.Reserve(), 0);
     EXPECT_EQ(run.Trim.Shed(), 7 * BlockBytes / 2);
     EXPECT_EQ(run.Queued, 0);
+    EXPECT_LE(run.LargestStep(), FadeStep);
+}
+
+// Pieces of six blocks with three held by the output: of a queue at seven
+// blocks at its lowest, four are kept (the rest of a piece and one more).
+// Kept at none, all seven went, and the output had nothing left for a piece
+// that came late (live, a pitch shift ran dry a hundred times in 10 s).
+TEST(QueueTrim, AnEffectsPiecesKeepWhatTheOutputWaitsFor)
+{
+    TQueueRun run(12 * BlockBytes);
+    run.Pieces(60 * TQueueTrim::WindowBlocks, 6);
+    EXPECT_EQ(run.Dry, 0);
+    EXPECT_EQ(run.Trim.Shed(), 3 * BlockBytes);
     EXPECT_LE(run.LargestStep(), FadeStep);
 }
 
