@@ -16,7 +16,7 @@ struct TLiveSettings
     QString Input;               // a source name; empty: the server's default input
     TVoice Voice;                // the effect and a voice's stages around it
     bool ToMicrophone = false;   // to "Tonara Microphone" instead of the speakers
-    int VolumePercent = 100;     // the output's loudness, 100 as the effect gives it
+    int VolumePercent = 100;     // the output's loudness, 100 as the live graph gives it
     bool AlsoToSpeakers = false; // to "Tonara Microphone": the speakers as well
     bool SoundsToSpeakers = false; // to "Tonara Microphone": the sounds played on the speakers as well
 };

@@ -50,7 +50,8 @@ public:
     // nothing) and hands it to the chain, which takes it at the next block:
     // the old effect fades out over that block and the new one fades in.
     void SetGraph(const QString &AGraph);
-    // The output's loudness, 100 as the effect gives it; heard at the next block.
+    // The output's loudness, 100 as the live graph gives it (the effect leveled
+    // to the input's loudness); heard at the next block.
     void SetVolume(int APercent) { FVolumePercent = APercent; }
     // Whether a start to a named sink plays to the speakers as well, so that
     // one hears what a call hears.
