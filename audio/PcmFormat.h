@@ -16,4 +16,6 @@ struct TPcmFormat
     int BytesPerFrame() const { return Channels * 2; }
     qint64 BytesForMs(qint64 AMs) const { return AMs * SampleRate / 1000 * BytesPerFrame(); }
     qint64 MsForBytes(qint64 ABytes) const { return ABytes / BytesPerFrame() * 1000 / SampleRate; }
+
+    bool operator==(const TPcmFormat &) const = default;
 };

@@ -320,7 +320,7 @@ QString TSoundboardPanel::PlaySlot(int AIndex)
 QString TSoundboardPanel::PlayFile(const QString &APath)
 {
     try {
-        return Play(Load(APath), 100);
+        return Play(FRequestedFiles.Load(APath, TPcmFormat()), 100);
     } catch (const std::exception &error) {
         return QString::fromUtf8(error.what());
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio/SoundClipCache.h"
+
 #include <QGroupBox>
 #include <QStringList>
 #include <memory>
@@ -75,6 +77,8 @@ private:
     TLiveSession *FSession;
     std::unique_ptr<TSoundboardPlayer> FSpeakers; // while live voice is off
     std::vector<TBoardSound> FSounds;
+    // Files other starts ask for: a desktop's key plays the same one again and again.
+    TSoundClipCache FRequestedFiles{qint64(TPcmFormat().SampleRate) * 120};
     QGridLayout *FRows;
     QWidget *FRowsHolder;
     QCheckBox *FHearSounds;

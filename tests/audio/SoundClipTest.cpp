@@ -1,10 +1,12 @@
 #include "audio/SoundClip.h"
+#include "audio/SoundClipCache.h"
 #include "support/AudioFiles.h"
 #include "support/CaseName.h"
 #include "support/HangWatch.h"
 #include "support/TestFolder.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -118,4 +120,30 @@ TEST(SoundClip, StopsDecodingJustPastTheLongestSound)
     ASSERT_TRUE(WriteLongWav(hours, 3 * 3600));
     const qint64 justOverMs = RefusalMs(justOver);
     EXPECT_LT(RefusalMs(hours), 3 * justOverMs + 500);
+}
+
+// A file played again comes from memory while it is as it was; a file
+// changed, gone or pushed out by newer ones is read again, or refused.
+TEST(SoundClipCache, KeepsWhatIsPlayedAgainWhileTheFileIsAsItWas)
+{
+    TTestFolder folder;
+    const QString first = folder.FilePath(QStringLiteral("first.wav"));
+    const QString second = folder.FilePath(QStringLiteral("second.wav"));
+    ASSERT_TRUE(WriteSineWav(first, 1.0));
+    ASSERT_TRUE(WriteSineWav(second, 1.0));
+    TSoundClipCache cache(Format.SampleRate * 7 / 5);
+    const auto clip = cache.Load(first, Format);
+    EXPECT_EQ(cache.Load(first, Format), clip);
+    EXPECT_NE(cache.Load(first, TPcmFormat{22050, 1}), clip) << "another format is another clip";
+
+    ASSERT_TRUE(WriteSineWav(first, 0.5));
+    const auto changed = cache.Load(first, Format);
+    EXPECT_NE(changed, clip);
+    EXPECT_NEAR(double(changed->Frames()), 0.5 * Format.SampleRate, 100);
+
+    EXPECT_EQ(cache.Load(second, Format), cache.Load(second, Format));
+    EXPECT_NE(cache.Load(first, Format), changed) << "pushed out: 1.4 s of clips at most";
+
+    ASSERT_TRUE(QFile::remove(second));
+    EXPECT_THROW(cache.Load(second, Format), ESoundClipError);
 }
