@@ -9,6 +9,9 @@ TByteRing::TByteRing(qint64 ACapacity)
 
 qint64 TByteRing::Write(const char *AData, qint64 ABytes)
 {
+    // Nothing to write may come as an empty vector's null data, which memcpy must not see.
+    if (ABytes <= 0)
+        return 0;
     const std::lock_guard lock(FMutex);
     const qint64 capacity = qint64(FData.size());
     const qint64 count = std::min(ABytes, capacity - FSize);

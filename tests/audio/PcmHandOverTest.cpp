@@ -28,6 +28,10 @@ TEST(ByteRing, WrapsAroundKeepingTheOrderAndTakesWholeUnits)
     ring.Clear();
     EXPECT_EQ(ring.Read(taken, 16), 0);
     EXPECT_EQ(ring.Room(), 10);
+    // Nothing, as an empty vector gives it (under UBSan a null source was an error).
+    const std::vector<char> none;
+    EXPECT_EQ(ring.Write(none.data(), 0), 0);
+    EXPECT_EQ(ring.Size(), 0);
 }
 
 // Every byte arrives once and in order while both ends run at once, the
