@@ -1,9 +1,10 @@
 #include "platform/LocalSocket.h"
 
+#include "platform/Pipe.h"
+
 #include <QDeadlineTimer>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -16,7 +17,7 @@ TLocalSocket::TLocalSocket(int ADescriptor)
     : FSocket(ADescriptor)
 {
     if (FSocket >= 0)
-        ::fcntl(FSocket, F_SETFL, ::fcntl(FSocket, F_GETFL) | O_NONBLOCK);
+        SetNonBlocking(FSocket);
 }
 
 TLocalSocket::~TLocalSocket()
@@ -55,7 +56,7 @@ bool TLocalSocket::Connect(const QByteArray &APath, int ATimeoutMs)
         return false;
     }
     FSocket = fd;
-    ::fcntl(FSocket, F_SETFL, ::fcntl(FSocket, F_GETFL) | O_NONBLOCK);
+    SetNonBlocking(FSocket);
     return true;
 }
 
