@@ -42,8 +42,9 @@ QStringList PreviewArguments(const QString &AInput, const TVoice &AVoice, qint64
         arguments << QStringLiteral("-ss") << MsAsSeconds(AStartMs);
     // The input is named absolutely, so "pipe:x" or "a:b.wav" stays a file name.
     arguments << QStringLiteral("-i") << QFileInfo(AInput).absoluteFilePath();
+    // Heard at once: as loud as the input, where the effect alone would change that.
     if (AVoice.HasEffect() || !AVoice.Stages.IsEmpty())
-        arguments << VoiceFilterArguments(AVoice);
+        arguments << VoiceFilterArguments(AVoice, TVoiceUse::Preview);
     // Small packets: the first sound should not wait for a large write.
     arguments << QStringLiteral("-flush_packets") << QStringLiteral("1");
     arguments << AFormat.FfmpegArguments() << QStringLiteral("pipe:1");

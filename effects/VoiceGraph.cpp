@@ -48,7 +48,8 @@ QString PitchGraph(int ASemitones, TFormant AFormant, TVoiceUse AUse)
 QString VoiceGraph(const TVoice &AVoice, TVoiceUse AUse)
 {
     const TVoiceStages &stages = AVoice.Stages;
-    const double gainDb = stages.GainDb + (AUse == TVoiceUse::Live ? AVoice.Effect.LevelingDb() : 0);
+    const int levelingDb = AUse == TVoiceUse::File ? 0 : AVoice.Effect.LevelingDb();
+    const double gainDb = stages.GainDb + levelingDb;
     if (stages.IsEmpty() && AVoice.HasEffect() && gainDb == 0)
         return AVoice.Effect.Graph();
     QStringList chain;
@@ -61,19 +62,18 @@ QString VoiceGraph(const TVoice &AVoice, TVoiceUse AUse)
     // An effect may leave its samples far beyond full scale (Crusher): its
     // level is evened out after the clipping a file gets, so live voice sounds
     // like the file, only as loud as the speech that went in.
-    if (AUse == TVoiceUse::Live && AVoice.Effect.LevelingDb() != 0)
+    if (levelingDb != 0)
         chain << QStringLiteral("aformat=sample_fmts=s16");
     if (gainDb != 0)
         chain << QStringLiteral("volume=") + FormatEffectNumber(gainDb) + QStringLiteral("dB");
     return chain.isEmpty() ? QStringLiteral("anull") : chain.join(QLatin1Char(','));
 }
 
-QStringList VoiceFilterArguments(const TVoice &AVoice)
+QStringList VoiceFilterArguments(const TVoice &AVoice, TVoiceUse AUse)
 {
-    if (AVoice.Stages.IsEmpty() && AVoice.HasEffect())
-        return AVoice.Effect.FilterArguments();
-    // The effect's own option; "-af" without one.
-    return {AVoice.Effect.FilterArguments().constFirst(), VoiceGraph(AVoice)};
+    // The effect's own option ("-af" without one); the graph is the effect's
+    // own when nothing is added to it.
+    return {AVoice.Effect.FilterArguments().constFirst(), VoiceGraph(AVoice, AUse)};
 }
 
 QString BuildVoiceCommand(const QString &AInputPath, const TVoice &AVoice, const QString &AOutputPath)

@@ -68,6 +68,8 @@ void TAppSession::StartRun(TSoundListModel::TRowId AId, const TVoice &AVoice)
     // Saving offers the last complete result only, never a run under way.
     SetHasResult(false);
     FPlayer->Close(); // lets go of the previous result before it is deleted
+    // The result is heard as loud as its input, as the preview was.
+    FPlayer->SetGainDb(AVoice.Effect.LevelingDb());
     try {
         FRun->Start({FList->Path(AId), AVoice, WorkFile()});
     } catch (...) {

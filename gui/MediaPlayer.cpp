@@ -59,8 +59,10 @@ void TMediaPlayer::Play()
     Interrupt(TNotifyValue::Superseded);
     FPlaying = true;
     FErrorText.clear();
-    // No effect: the file as it is. A failure to start comes through SoundFailed.
-    FSound->Start(FFileName, {});
+    // No effect: the file as it is, at its gain. A failure to start comes through SoundFailed.
+    TVoice gain;
+    gain.Stages.GainDb = FGainDb;
+    FSound->Start(FFileName, gain);
 }
 
 void TMediaPlayer::Stop()

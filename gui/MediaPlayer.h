@@ -33,6 +33,10 @@ public:
 
     QString FileName() const;
     void SetFileName(const QString &AValue);
+    // How much louder than written the next plays are (0 by default): evens
+    // out an effect that made the file quieter or louder than its input,
+    // without changing the file.
+    void SetGainDb(double AValue) { FGainDb = AValue; }
 
     // Opens FileName, closing whatever was open. Raises EMediaPlayerError
     // when there is no such file; nothing is open then. A file that is not
@@ -67,6 +71,7 @@ private:
 
     TPreviewPlayer *FSound;
     QString FFileName;
+    double FGainDb = 0;
     bool FOpen = false;
     bool FPlaying = false;
     QString FErrorText;

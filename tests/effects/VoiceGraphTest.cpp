@@ -139,6 +139,17 @@ TEST(VoiceGraph, LiveThePitchShiftWorksOnShortWindowsUncut)
         << "a file keeps the effect's own level";
 }
 
+// What is heard at once, the preview as live voice, is leveled; the file keeps
+// the effect's own level and command line.
+TEST(VoiceGraph, ThePreviewIsLeveledAsLiveVoiceIs)
+{
+    const TVoice robot = Stages(0, TFormant::Keep, TDenoise::Off, 0, "Robot");
+    EXPECT_EQ(VoiceGraph(robot, TVoiceUse::Preview), VoiceGraph(robot, TVoiceUse::Live));
+    EXPECT_NE(VoiceGraph(robot, TVoiceUse::Preview), VoiceGraph(robot));
+    EXPECT_EQ(VoiceFilterArguments(robot), robot.Effect.FilterArguments());
+    EXPECT_EQ(VoiceFilterArguments(robot, TVoiceUse::Preview).constFirst(), QStringLiteral("-filter_complex"));
+}
+
 // Live, speech comes out of every effect about as loud as it went in (Robot
 // alone took 14 dB away), heard on both channels as live voice plays it, from
 // a microphone's one channel on both. "Channel Difference" is silence from
