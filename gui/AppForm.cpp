@@ -128,6 +128,8 @@ TAppForm::TAppForm(QWidget *AParent, const QString &AExeFileName)
 
 TAppForm::~TAppForm()
 {
+    // It previews through the session, which goes before the windows.
+    delete VoicesForm1;
     RemoveOwnWorkFile();
 }
 
@@ -447,7 +449,7 @@ void TAppForm::LiveVoice1Click()
 void TAppForm::Voices1Click()
 {
     if (!VoicesForm1)
-        VoicesForm1 = new TVoicesForm(this, [this] { return FPreviewControl->Input(); });
+        VoicesForm1 = new TVoicesForm(this, FSession, [this] { return FPreviewControl->Input(); });
     VoicesForm1->show();
     VoicesForm1->raise();
     VoicesForm1->activateWindow();

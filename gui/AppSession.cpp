@@ -23,21 +23,22 @@ TAppSession::TAppSession(TSoundListModel *AList, QObject *AParent)
     connect(FPreview, &TPreviewPlayer::Finished, this, &TAppSession::ShowPreviewEnd);
     connect(FPreview, &TPreviewPlayer::Failed, this, [this](const QString &AReason) {
         ShowPreviewEnd();
-        emit PreviewFailed(AReason);
+        emit PreviewFailed(FPreviewOwner, AReason);
     });
 }
 
-void TAppSession::StartPreview(const QString &AInput, const TVoice &AVoice)
+void TAppSession::StartPreview(TPreviewOwner AOwner, const QString &AInput, const TVoice &AVoice)
 {
     if (!Ready())
         return;
     FPreview->Start(AInput, AVoice);
+    FPreviewOwner = AOwner;
     ShowPreviewEnd();
 }
 
-void TAppSession::SwitchPreview(const TVoice &AVoice)
+void TAppSession::SwitchPreview(TPreviewOwner AOwner, const TVoice &AVoice)
 {
-    if (FState != TState::Previewing)
+    if (!Previewing(AOwner))
         return;
     FPreview->SwitchEffect(AVoice);
     // A switch that cannot go on has ended the preview already.

@@ -16,10 +16,11 @@ extern bool AbortRequested;
 
 // What the main window has under way, kept apart from its widgets: the
 // streamed preview, Play's effect run and the playback of its result, and
-// whether a Process All batch owns the Play button. One thing is heard at a
+// whether a Process All batch owns the Play button. The preview is the main
+// window's or the voices window's, one at a time. One thing is heard at a
 // time: a run or a batch ends the preview, and a preview waits until the Play
-// button reads "Play" again. The window shows State; every change of it, and
-// of whether a result can be saved, is told by StateChanged.
+// button reads "Play" again. The windows show State; every change of it, of
+// the preview's owner, and of whether a result can be saved, is told by StateChanged.
 class TAppSession : public QObject
 {
     Q_OBJECT
@@ -35,6 +36,10 @@ public:
     };
     Q_ENUM(TState)
 
+    // The window whose Preview button started the preview: only its own
+    // changes switch it, and only it shows it plays.
+    enum class TPreviewOwner { MainWindow, VoicesWindow };
+
     TAppSession(TSoundListModel *AList, QObject *AParent);
 
     TState State() const { return FState; }
@@ -47,11 +52,13 @@ public:
     // Nothing of Play's or a batch's is under way: the button reads "Play", and
     // a preview may start.
     bool Ready() const { return FState == TState::Idle || FState == TState::Previewing; }
-    // Plays AVoice on AInput, streamed, replacing a preview under way; nothing
-    // when a preview may not start. A failure ends in PreviewFailed.
-    void StartPreview(const QString &AInput, const TVoice &AVoice);
-    // The preview goes on where it is with AVoice; nothing while none plays.
-    void SwitchPreview(const TVoice &AVoice);
+    // AOwner's preview plays.
+    bool Previewing(TPreviewOwner AOwner) const { return FState == TState::Previewing && FPreviewOwner == AOwner; }
+    // Plays AVoice on AInput, streamed, as AOwner's, replacing a preview under
+    // way, whoever's; nothing when a preview may not start. A failure ends in PreviewFailed.
+    void StartPreview(TPreviewOwner AOwner, const QString &AInput, const TVoice &AVoice);
+    // AOwner's preview goes on where it is with AVoice; nothing while none of its plays.
+    void SwitchPreview(TPreviewOwner AOwner, const TVoice &AVoice);
     void StopPreview();
 
     // Runs the effect on AId's file into the work file, ending a preview; the
@@ -73,8 +80,8 @@ signals:
     void RunEnded(TRunOutcome AOutcome, const QString &AReason);
     // The result could not be played.
     void PlaybackFailed();
-    // The preview could not be played; AReason is the tool's or the sound output's.
-    void PreviewFailed(const QString &AReason);
+    // AOwner's preview could not be played; AReason is the tool's or the sound output's.
+    void PreviewFailed(TAppSession::TPreviewOwner AOwner, const QString &AReason);
 
 private:
     void ShowRunProgress();
@@ -90,6 +97,7 @@ private:
     TMediaPlayer *FPlayer;
     TPreviewPlayer *FPreview;
     TState FState = TState::Idle;
+    TPreviewOwner FPreviewOwner = TPreviewOwner::MainWindow; // the last preview's
     bool FHasResult = false;
     TSoundListModel::TRowId FProcessedRow = TSoundListModel::NoRow; // the row of the current or last run
 };

@@ -2,6 +2,7 @@
 
 #include "gui/AppSession.h"
 #include "gui/EffectList.h"
+#include "gui/PreviewButton.h"
 #include "gui/SoundListView.h"
 #include "gui/UserDialogs.h"
 
@@ -9,57 +10,29 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
-#include <algorithm>
-
-namespace {
-
-const QString PreviewCaption = QStringLiteral("Preview");
-const QString StopPreviewCaption = QStringLiteral("Stop Preview");
-
-} // namespace
 
 TPreviewControl::TPreviewControl(QPushButton *AButton, TAppSession *ASession, TEffectList *AEffects, QSlider *ARate,
                                  QSlider *ATempo, TSoundListView *AList)
     : QObject(AButton)
-    , FButton(AButton)
-    , FSession(ASession)
+    , FButton(new TPreviewButton(AButton, ASession, TAppSession::TPreviewOwner::MainWindow))
     , FEffects(AEffects)
     , FRate(ARate)
     , FTempo(ATempo)
     , FList(AList)
 {
-    FitLongestCaption();
+    FButton->FitLongestCaption();
     // F5 anywhere in the window, whatever has the focus.
-    auto *shortcut = new QShortcut(QKeySequence(Qt::Key_F5), FButton->window());
-    connect(shortcut, &QShortcut::activated, this, &TPreviewControl::ButtonClick);
-    connect(FButton, &QPushButton::clicked, this, &TPreviewControl::ButtonClick);
+    auto *shortcut = new QShortcut(QKeySequence(Qt::Key_F5), AButton->window());
+    connect(shortcut, &QShortcut::activated, FButton, &TPreviewButton::Click);
+    connect(FButton, &TPreviewButton::StartAsked, this, &TPreviewControl::StartAsked);
+    connect(FButton, &TPreviewButton::Failed, this, &TPreviewControl::ShowFailure);
     connect(FEffects->List(), &QComboBox::currentIndexChanged, this, &TPreviewControl::SettingsChanged);
     connect(FRate, &QSlider::valueChanged, this, &TPreviewControl::SettingsChanged);
     connect(FTempo, &QSlider::valueChanged, this, &TPreviewControl::SettingsChanged);
-    connect(FSession, &TAppSession::StateChanged, this, &TPreviewControl::ShowState);
-    connect(FSession, &TAppSession::PreviewFailed, this, &TPreviewControl::ShowFailure);
-    ShowState();
 }
 
-// As wide as "Stop Preview" needs, with the style's margins, so no caption touches the edges.
-void TPreviewControl::FitLongestCaption()
+void TPreviewControl::StartAsked()
 {
-    const QString shown = FButton->text();
-    FButton->setText(StopPreviewCaption);
-    const int needed = FButton->sizeHint().width();
-    FButton->setText(shown);
-    FButton->setFixedWidth(std::max(FButton->minimumWidth(), needed));
-}
-
-void TPreviewControl::ButtonClick()
-{
-    // F5 as well as the button: nothing while Play's or a batch's work is under way.
-    if (!FSession->Ready())
-        return;
-    if (FSession->State() == TAppSession::TState::Previewing) {
-        FSession->StopPreview();
-        return;
-    }
     const TSoundListModel *list = FList->SoundList();
     if (list->rowCount() == 0) {
         TUserDialogs::ShowMessage(QStringLiteral("No file selected!"), QStringLiteral("Warning"),
@@ -67,7 +40,7 @@ void TPreviewControl::ButtonClick()
         return;
     }
     try {
-        FSession->StartPreview(Input(), ChosenVoice());
+        FButton->Start(Input(), ChosenVoice());
     } catch (const EVoiceError &error) {
         TUserDialogs::ShowMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"), TUserDialogs::IconError);
     }
@@ -84,22 +57,16 @@ QString TPreviewControl::Input() const
 
 void TPreviewControl::SettingsChanged()
 {
-    // Nothing to switch while stopped; a voice is read when it is heard.
-    if (FSession->State() != TAppSession::TState::Previewing)
+    // Nothing to switch while this window's preview is not playing; a voice is read when it is heard.
+    if (!FButton->Playing())
         return;
     try {
-        FSession->SwitchPreview(ChosenVoice());
+        FButton->Switch(ChosenVoice());
     } catch (const EVoiceError &error) {
         // A saved voice that cannot be read is not heard as some other sound.
-        FSession->StopPreview();
+        FButton->Stop();
         TUserDialogs::ShowMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"), TUserDialogs::IconError);
     }
-}
-
-void TPreviewControl::ShowState()
-{
-    FButton->setText(FSession->State() == TAppSession::TState::Previewing ? StopPreviewCaption : PreviewCaption);
-    FButton->setEnabled(FSession->Ready());
 }
 
 void TPreviewControl::ShowFailure()

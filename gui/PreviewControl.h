@@ -6,6 +6,7 @@
 
 class TAppSession;
 class TEffectList;
+class TPreviewButton;
 class QPushButton;
 class QSlider;
 class TSoundListView;
@@ -14,7 +15,7 @@ class TSoundListView;
 // the selected file (the first one when none is), streamed while it is
 // computed. Another effect or a moved slider goes on where the listener is.
 // Writes no file and leaves the list's Status and Save alone. The caption and
-// whether the button acts follow the session's state.
+// whether the button acts follow the session's state and the preview's owner.
 class TPreviewControl : public QObject
 {
     Q_OBJECT
@@ -28,15 +29,12 @@ public:
     QString Input() const;
 
 private:
-    void FitLongestCaption();
-    void ButtonClick();
+    void StartAsked();
     void SettingsChanged();
-    void ShowState();
     void ShowFailure();
     TVoice ChosenVoice() const;
 
-    QPushButton *FButton;
-    TAppSession *FSession;
+    TPreviewButton *FButton;
     TEffectList *FEffects;
     QSlider *FRate;
     QSlider *FTempo;

@@ -6,6 +6,7 @@
 #include "gui/CustomSliders.h"
 #include "gui/DialogFolder.h"
 #include "gui/EffectList.h"
+#include "gui/PreviewButton.h"
 #include "gui/UserDialogs.h"
 #include "ui_VoicesForm.h"
 
@@ -18,8 +19,6 @@
 
 namespace {
 
-const QString PreviewCaption = QStringLiteral("Preview");
-const QString StopPreviewCaption = QStringLiteral("Stop Preview");
 const QString NoEffect = QStringLiteral("(none)");
 const QString VoiceFilter = QStringLiteral("Tonara Voice (*.voice)|*.voice");
 const QString VoiceExtension = QStringLiteral("voice");
@@ -42,12 +41,13 @@ void ShowError(const QString &AText)
 
 } // namespace
 
-TVoicesForm::TVoicesForm(QWidget *AMainWindow, std::function<QString()> APreviewInput)
+TVoicesForm::TVoicesForm(QWidget *AMainWindow, TAppSession *ASession, std::function<QString()> APreviewInput)
     : QWidget(AMainWindow, Qt::Window)
     , FUi(std::make_unique<Ui::TVoicesForm>())
     , FPreviewInput(std::move(APreviewInput))
 {
     FUi->setupUi(this);
+    FPreview = new TPreviewButton(FUi->ButtonPreview, ASession, TAppSession::TPreviewOwner::VoicesWindow);
     setAttribute(Qt::WA_DeleteOnClose);
     FUi->ComboBoxEffect->addItem(NoEffect);
     for (const TEffectPreset &preset : EffectPresets())
@@ -61,27 +61,25 @@ TVoicesForm::TVoicesForm(QWidget *AMainWindow, std::function<QString()> APreview
     for (QComboBox *choice : {FUi->ComboBoxFormant, FUi->ComboBoxDenoise, FUi->ComboBoxEffect})
         connect(choice, &QComboBox::currentIndexChanged, this, &TVoicesForm::ControlsChanged);
     connect(FUi->ListVoices, &QListWidget::itemSelectionChanged, this, &TVoicesForm::VoiceChosen);
-    connect(FUi->ButtonPreview, &QPushButton::clicked, this, &TVoicesForm::ButtonPreviewClick);
+    connect(FPreview, &TPreviewButton::StartAsked, this, &TVoicesForm::StartPreview);
+    connect(FPreview, &TPreviewButton::Failed, this,
+            [](const QString &AReason) { ShowError(QStringLiteral("The preview failed: ") + AReason); });
     connect(FUi->ButtonSave, &QPushButton::clicked, this, &TVoicesForm::ButtonSaveClick);
     connect(FUi->ButtonDelete, &QPushButton::clicked, this, &TVoicesForm::ButtonDeleteClick);
     connect(FUi->ButtonImport, &QPushButton::clicked, this, &TVoicesForm::ButtonImportClick);
     connect(FUi->ButtonExport, &QPushButton::clicked, this, &TVoicesForm::ButtonExportClick);
     connect(FUi->ButtonClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(&FPreview, &TPreviewPlayer::Finished, this, &TVoicesForm::ShowPreviewState);
-    connect(&FPreview, &TPreviewPlayer::Failed, this, [this](const QString &AReason) {
-        ShowPreviewState();
-        ShowError(QStringLiteral("The preview failed: ") + AReason);
-    });
 }
 
+// The main window's preview plays on.
 TVoicesForm::~TVoicesForm()
 {
-    FPreview.Stop();
+    FPreview->Stop();
 }
 
 void TVoicesForm::closeEvent(QCloseEvent *AEvent)
 {
-    FPreview.Stop();
+    FPreview->Stop();
     AEvent->accept();
 }
 
@@ -181,29 +179,18 @@ void TVoicesForm::ControlsChanged()
                             static_cast<QWidget *>(FUi->TrackBarTempo), static_cast<QWidget *>(FUi->LabelTempoFactor),
                             static_cast<QWidget *>(FUi->ButtonReset)})
         widget->setVisible(custom);
-    FPreview.SwitchEffect(voice);
+    FPreview->Switch(voice);
 }
 
-void TVoicesForm::ShowPreviewState()
+void TVoicesForm::StartPreview()
 {
-    FUi->ButtonPreview->setText(FPreview.IsPlaying() ? StopPreviewCaption : PreviewCaption);
-}
-
-void TVoicesForm::ButtonPreviewClick()
-{
-    if (FPreview.IsPlaying()) {
-        FPreview.Stop();
-        ShowPreviewState();
-        return;
-    }
     const QString input = FPreviewInput ? FPreviewInput() : QString();
     if (input.isEmpty()) {
         TUserDialogs::ShowMessage(QStringLiteral("Add a sound file to the main window's list to hear the voice on."),
                                   QStringLiteral("Warning"), TUserDialogs::IconWarning);
         return;
     }
-    FPreview.Start(input, Voice());
-    ShowPreviewState();
+    FPreview->Start(input, Voice());
 }
 
 void TVoicesForm::ButtonSaveClick()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "audio/PreviewPlayer.h"
 #include "effects/Voice.h"
 
 #include <QWidget>
@@ -10,18 +9,21 @@
 namespace Ui {
 class TVoicesForm;
 }
+class TAppSession;
+class TPreviewButton;
 
 // The voices window: shapes a voice with its pitch, formant, noise suppression,
 // gain and optional effect, plays it on a file of the main window's list as it
-// is shaped, and keeps it under a name (the effect lists offer it from then
+// is shaped (through the main window's session, so one sound is heard at a
+// time across the windows), and keeps it under a name (the effect lists offer it from then
 // on), deletes saved voices, and exchanges them as voice files.
 class TVoicesForm : public QWidget
 {
     Q_OBJECT
 
 public:
-    // APreviewInput gives the file Preview plays; empty when there is none.
-    TVoicesForm(QWidget *AMainWindow, std::function<QString()> APreviewInput);
+    // ASession plays the preview; APreviewInput gives the file it plays, empty when there is none.
+    TVoicesForm(QWidget *AMainWindow, TAppSession *ASession, std::function<QString()> APreviewInput);
     ~TVoicesForm() override;
 
     // The voice as the controls shape it, and the controls set to AVoice.
@@ -39,8 +41,7 @@ private:
     QString ChosenName() const;
     void VoiceChosen();
     void ControlsChanged();
-    void ShowPreviewState();
-    void ButtonPreviewClick();
+    void StartPreview();
     void ButtonSaveClick();
     void ButtonDeleteClick();
     void ButtonImportClick();
@@ -49,5 +50,5 @@ private:
 
     std::unique_ptr<Ui::TVoicesForm> FUi;
     std::function<QString()> FPreviewInput;
-    TPreviewPlayer FPreview;
+    TPreviewButton *FPreview;
 };

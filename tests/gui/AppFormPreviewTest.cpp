@@ -1,5 +1,6 @@
-// The window's Preview button against a private sound server: what is heard,
-// what the window shows meanwhile, and that nothing of Play's is touched.
+// The Preview buttons of the main window and the voices window against a
+// private sound server: what is heard, what the windows show meanwhile, and
+// that nothing of Play's is touched.
 
 #include "gui/AppForm.h"
 
@@ -289,9 +290,9 @@ TEST_F(AppFormPreviewTest, F5PlaysTheSavedVoiceChosenInTheFilterList)
     EXPECT_TRUE(FMessages.isEmpty());
 }
 
-// What starts second while something else is under way: the preview, Play's
-// run or a batch.
-enum class TStart { Preview, Play, ProcessAll };
+// What starts second while something else is under way: the main window's
+// preview (F5), the voices window's, Play's run or a batch.
+enum class TStart { Preview, VoicesPreview, Play, ProcessAll };
 
 struct TOneAtATimeCase
 {
@@ -313,12 +314,18 @@ protected:
         switch (AWhat) {
         case TStart::Preview:
             return PressF5();
+        case TStart::VoicesPreview:
+            return QTest::mouseClick(VoicesPreview(), Qt::LeftButton);
         case TStart::Play:
             return QTest::mouseClick(Button("ButtonPlay"), Qt::LeftButton);
         case TStart::ProcessAll:
             return ProcessAll();
         }
     }
+
+    QPushButton *VoicesPreview() const { return FVoices->findChild<QPushButton *>(QStringLiteral("ButtonPreview")); }
+
+    TVoicesForm *FVoices = nullptr; // once opened
 };
 
 // One thing is heard at a time: a run or a batch ends the preview, and F5
@@ -368,3 +375,127 @@ INSTANTIATE_TEST_SUITE_P(Starts, PreviewBesideARun,
                                            TOneAtATimeCase{"F5DuringPlaysRun", TStart::Play, TStart::Preview},
                                            TOneAtATimeCase{"F5DuringABatch", TStart::ProcessAll, TStart::Preview}),
                          CaseName<TOneAtATimeCase>);
+
+// Both windows open, each with a preview of its own.
+class PreviewsOfBothWindows : public PreviewBesideARun
+{
+protected:
+    // A long 440 Hz tone, which the Filter list's saved voice raises an octave
+    // and the voices window lowers one: each preview is told by its pitch.
+    void SetUp() override
+    {
+        PreviewBesideARun::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        TVoiceStore().Save(QStringLiteral("Up"), {{12, TFormant::Shift, TDenoise::Off, 0}, {}});
+        TEffectList::VoicesChanged();
+        FForm->findChild<QComboBox *>(QStringLiteral("ComboBox1"))->setCurrentText(QStringLiteral("Up"));
+        const QString tone = FData.filePath(QStringLiteral("tone.wav"));
+        ASSERT_TRUE(SoundInputs::Make(tone, 120));
+        AddFile(tone);
+        FForm->findChild<QAction *>(QStringLiteral("Voices1"))->trigger();
+        FVoices = FForm->findChild<TVoicesForm *>();
+        ASSERT_NE(FVoices, nullptr);
+        FVoices->findChild<QSlider *>(QStringLiteral("TrackBarPitch"))->setValue(-12);
+        FVoices->findChild<QComboBox *>(QStringLiteral("ComboBoxFormant"))->setCurrentIndex(int(TFormant::Shift));
+        // F5 reaches the active window only.
+        FForm->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(FForm.get()));
+    }
+
+    static bool IsRun(TStart AStart) { return AStart == TStart::Play || AStart == TStart::ProcessAll; }
+
+    // The shares of 880 Hz (the main window's preview) and 220 Hz (the voices
+    // window's) in a second heard after a second for a switch to be heard.
+    static std::pair<double, double> HeardShares()
+    {
+        const size_t from = Server().Recorded().size() + TPulseServer::Rate;
+        WaitUntil([&] { return Server().Recorded().size() > from + TPulseServer::Rate; }, 20000);
+        const std::vector<int16_t> heard = Server().Recorded();
+        return {SoundAnalysis::ToneShare(heard, 880, from, from + TPulseServer::Rate),
+                SoundAnalysis::ToneShare(heard, 220, from, from + TPulseServer::Rate)};
+    }
+};
+
+// One sound at a time across both windows: either preview ends the other, a
+// run or a batch ends either and greys both buttons, and a change in one
+// window's controls switches only that window's preview.
+TEST_P(PreviewsOfBothWindows, OneIsHeardAndEachButtonShowsItsOwn)
+{
+    const TOneAtATimeCase &c = GetParam();
+    QPushButton *mainPreview = Button("ButtonPreview");
+    QPushButton *voicesPreview = VoicesPreview();
+    QPushButton *play = Button("ButtonPlay");
+    ASSERT_TRUE(Server().StartRecording());
+    Start(c.First);
+    if (!IsRun(c.First)) {
+        ASSERT_TRUE(
+            WaitUntil([&] { return SoundAnalysis::FirstLoudSample(Server().Recorded(), 100).has_value(); }, 20000));
+    }
+    Start(c.Second);
+
+    if (IsRun(c.First) || IsRun(c.Second)) {
+        EXPECT_EQ(play->text(), QStringLiteral("Stop"));
+        for (QPushButton *preview : {mainPreview, voicesPreview}) {
+            EXPECT_EQ(preview->text(), QStringLiteral("Preview")) << preview->window()->objectName().toStdString();
+            EXPECT_FALSE(preview->isEnabled()) << preview->window()->objectName().toStdString();
+        }
+        EXPECT_LT(HeardLevel(), 30);
+        ASSERT_EQ(Status(), QStringLiteral("Processing...")) << "the run ended too soon to tell";
+        // Stopped, the voices window is as ready for a preview as before.
+        QTest::mouseClick(play, Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return play->text() == QStringLiteral("Play"); }, 20000));
+        ASSERT_TRUE(voicesPreview->isEnabled());
+        QTest::mouseClick(voicesPreview, Qt::LeftButton);
+        EXPECT_EQ(voicesPreview->text(), QStringLiteral("Stop Preview"));
+        EXPECT_GT(HeardLevel(), 300);
+        QTest::mouseClick(voicesPreview, Qt::LeftButton);
+    } else {
+        const bool voicesHeard = c.Second == TStart::VoicesPreview;
+        QPushButton *heard = voicesHeard ? voicesPreview : mainPreview;
+        QPushButton *ended = voicesHeard ? mainPreview : voicesPreview;
+        EXPECT_EQ(heard->text(), QStringLiteral("Stop Preview"));
+        EXPECT_EQ(ended->text(), QStringLiteral("Preview"));
+        EXPECT_TRUE(ended->isEnabled());
+        // The other window's controls move: what plays is not theirs to switch.
+        if (voicesHeard)
+            FForm->findChild<QSlider *>(QStringLiteral("TrackBar1"))->setValue(20);
+        else
+            FVoices->findChild<QSlider *>(QStringLiteral("TrackBarGain"))->setValue(3);
+        const auto [mainShare, voicesShare] = HeardShares();
+        // The raised tone spreads more than the lowered one; the other is not there at all.
+        EXPECT_GT(voicesHeard ? voicesShare : mainShare, 0.05) << mainShare << " " << voicesShare;
+        EXPECT_LT(voicesHeard ? mainShare : voicesShare, 0.01) << mainShare << " " << voicesShare;
+        EXPECT_EQ(heard->text(), QStringLiteral("Stop Preview"));
+        QTest::mouseClick(heard, Qt::LeftButton);
+        EXPECT_EQ(heard->text(), QStringLiteral("Preview"));
+    }
+    Server().StopRecording();
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.constFirst().Text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, PreviewsOfBothWindows,
+    ::testing::Values(TOneAtATimeCase{"PlayDuringTheVoicesPreview", TStart::VoicesPreview, TStart::Play},
+                      TOneAtATimeCase{"ProcessAllDuringTheVoicesPreview", TStart::VoicesPreview, TStart::ProcessAll},
+                      TOneAtATimeCase{"VoicesPreviewDuringPlaysRun", TStart::Play, TStart::VoicesPreview},
+                      TOneAtATimeCase{"VoicesPreviewDuringABatch", TStart::ProcessAll, TStart::VoicesPreview},
+                      TOneAtATimeCase{"VoicesPreviewDuringTheMainOne", TStart::Preview, TStart::VoicesPreview},
+                      TOneAtATimeCase{"MainPreviewDuringTheVoicesOne", TStart::VoicesPreview, TStart::Preview}),
+    CaseName<TOneAtATimeCase>);
+
+// A failure is told by the window whose preview failed, in its own words, once.
+TEST_F(AppFormPreviewTest, TheVoicesWindowsPreviewFailureIsToldThereOnly)
+{
+    AddFile(FData.filePath(QStringLiteral("gone.mp3")));
+    FForm->findChild<QAction *>(QStringLiteral("Voices1"))->trigger();
+    auto *preview = FForm->findChild<TVoicesForm *>()->findChild<QPushButton *>(QStringLiteral("ButtonPreview"));
+    QTest::mouseClick(preview, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return !FMessages.isEmpty(); }, 20000));
+    QTest::qWait(300);
+    ASSERT_EQ(FMessages.size(), 1);
+    EXPECT_TRUE(FMessages[0].Text.startsWith(QStringLiteral("The preview failed: ")))
+        << FMessages[0].Text.toStdString();
+    EXPECT_EQ(preview->text(), QStringLiteral("Preview"));
+    EXPECT_EQ(Button("ButtonPreview")->text(), QStringLiteral("Preview"));
+}

@@ -94,7 +94,8 @@ protected:
         case TStep::StartMissing:
             return Start(Row(QStringLiteral("missing.wav"), 0, QString()));
         case TStep::Preview:
-            return FSession->StartPreview(FList.Path(Row(QStringLiteral("long.wav"), 30, QStringLiteral("anoisesrc"))),
+            return FSession->StartPreview(TAppSession::TPreviewOwner::MainWindow,
+                                          FList.Path(Row(QStringLiteral("long.wav"), 30, QStringLiteral("anoisesrc"))),
                                           {{}, TEffectChoice(QStringLiteral("Child"))});
         case TStep::WaitRunEnd: {
             const int ends = FRunEnds;
