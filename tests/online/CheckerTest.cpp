@@ -4,11 +4,13 @@
 #include "identity/SettingsStore.h"
 #include "online/Checker.h"
 #include "online/ClientIdentity.h"
+#include "support/CheckChildren.h"
 #include "support/OnlineFixture.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 #include <QSettings>
@@ -20,6 +22,7 @@
 #include "support/TestConfigFolder.h"
 #include <chrono>
 #include <mutex>
+#include <csignal>
 #include <thread>
 
 #include "support/QtPrinters.h"
@@ -91,6 +94,17 @@ protected:
     {
         const std::lock_guard lock(FNoticesMutex);
         return FNotices;
+    }
+
+    // What a check that got no reply leaves: nothing accepted, written or shown.
+    void ExpectNothingAccepted(const TUpdateCheckResults &AResults)
+    {
+        EXPECT_TRUE(AResults.CheckFinished.load(std::memory_order_acquire));
+        EXPECT_FALSE(AResults.UpdateSwitchAvailable);
+        EXPECT_FALSE(AResults.UpdateAvailable);
+        EXPECT_TRUE(AResults.ServerVersion.isNull());
+        EXPECT_EQ(Stored(QStringLiteral("CurrentVersion")), Absent);
+        EXPECT_TRUE(Notices().isEmpty());
     }
 
     std::unique_ptr<TFormServer> FServer;
@@ -177,11 +191,47 @@ TEST_F(CheckerFixture, NoServerLeavesEverythingAsItWas)
     const TScopedEnv address("TONARA_SERVER", server.Authority().toUtf8());
     auto results = std::make_shared<TUpdateCheckResults>();
     TChecker(results, Recorder()).Execute();
-    EXPECT_TRUE(results->CheckFinished.load(std::memory_order_acquire));
-    EXPECT_FALSE(results->UpdateSwitchAvailable);
-    EXPECT_FALSE(results->UpdateAvailable);
-    EXPECT_EQ(Stored(QStringLiteral("CurrentVersion")), Absent);
-    EXPECT_TRUE(results->ServerVersion.isNull());
+    ExpectNothingAccepted(*results);
+}
+
+// The check's own program is not where the window looks for it: the check
+// ends at once, as one that got no reply, and nothing is sent.
+TEST_F(CheckerFixture, MissingProgramEndsLikeAFailedCheck)
+{
+    TFormServer server(Answer(Reply("2.0", "u", "1", "News")), Answer(Reply("2.0", "u", "1", "News")));
+    const TScopedEnv address("TONARA_SERVER", server.Authority().toUtf8());
+    const QTemporaryDir empty;
+    SetCheckProgramPath(empty.filePath(QLatin1String(CheckProgramName)));
+    auto results = std::make_shared<TUpdateCheckResults>();
+    QElapsedTimer clock;
+    clock.start();
+    TChecker(results, Recorder()).Execute();
+    EXPECT_LT(clock.elapsed(), 1000);
+    ExpectNothingAccepted(*results);
+    EXPECT_TRUE(server.Requests(0, 300).isEmpty());
+}
+
+// The program is killed by someone else while the server holds its reply: the
+// check ends then, not when the reply would have come, as a failed one.
+TEST_F(CheckerFixture, KilledProgramEndsLikeAFailedCheck)
+{
+    TServerScript held = Answer(Reply("2.0", "u", "1", "News"));
+    held.Delay = 2.0;
+    TFormServer server(held, Behaviour(QStringLiteral("drop")));
+    const TScopedEnv address("TONARA_SERVER", server.Authority().toUtf8());
+    auto results = std::make_shared<TUpdateCheckResults>();
+    const std::jthread check = TChecker::Start(results, Recorder());
+    ASSERT_EQ(server.Requests(1).size(), 1);
+    const QList<pid_t> children = CheckChildren();
+    ASSERT_EQ(children.size(), 1);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(kill(children.first(), SIGKILL), 0);
+    while (!results->CheckFinished.load(std::memory_order_acquire) && clock.elapsed() < 5000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_LT(clock.elapsed(), 1000);
+    ExpectNothingAccepted(*results);
+    EXPECT_TRUE(ProcessGone(children.first()));
 }
 
 TEST_F(CheckerFixture, FallsBackToHttp)
@@ -269,7 +319,8 @@ TEST_F(CheckerFixture, FailedInformWriteSuppressesThePopup)
 }
 
 // The owner goes away while the server still holds its reply: the stop ends the
-// wait, and the reply that comes later is neither shown nor written.
+// wait (the check's program is killed and reaped), and the reply that comes
+// later is neither shown nor written.
 TEST_F(CheckerFixture, StopEndsTheCheckBeforeTheHeldReply)
 {
     TServerScript held = Answer(Reply("2.0", "http://x/", "1", "News"));
@@ -277,10 +328,17 @@ TEST_F(CheckerFixture, StopEndsTheCheckBeforeTheHeldReply)
     TFormServer server(held, Behaviour(QStringLiteral("drop")));
     const TScopedEnv address("TONARA_SERVER", server.Authority().toUtf8());
     auto results = std::make_shared<TUpdateCheckResults>();
+    QList<pid_t> children;
+    QElapsedTimer clock;
     {
         const std::jthread check = TChecker::Start(results, Recorder());
         ASSERT_EQ(server.Requests(1).size(), 1);
+        children = CheckChildren();
+        clock.start();
     } // stopped and joined here
+    EXPECT_LT(clock.elapsed(), 300); // the program is killed, not waited for
+    ASSERT_EQ(children.size(), 1);
+    EXPECT_TRUE(ProcessGone(children.first())); // and reaped
     EXPECT_TRUE(results->CheckFinished.load(std::memory_order_acquire));
     EXPECT_EQ(results.use_count(), 1); // the thread has let go of everything
     std::this_thread::sleep_for(std::chrono::milliseconds(800)); // past the held reply
