@@ -322,8 +322,9 @@ TEST_P(AppFormClosedDuringCheck, NothingOutlivesTheWindow)
     EXPECT_LT(clock.elapsed(), 500);
     for (const pid_t child : children)
         EXPECT_TRUE(ProcessGone(child));
-    if (GetParam().Delay > 0.2)
+    if (GetParam().Delay > 0.2) {
         EXPECT_EQ(children.size(), 1);
+    }
     const QStringList shown = FMessages;
     const QString stored = StoredVersion();
     // Past the moment the held reply is sent: a check still alive would now use it.
