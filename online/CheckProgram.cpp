@@ -1,37 +1,21 @@
 #include "online/CheckProgram.h"
 
+#include "online/LockedText.h"
 #include "platform/ExecutableFolder.h"
-
-#include <mutex>
 
 namespace {
 
-std::mutex &ProgramMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-QString &ChosenProgram()
-{
-    static QString program;
-    return program;
-}
+constinit TLockedText ChosenProgram;
 
 } // namespace
 
 void SetCheckProgramPath(const QString &APath)
 {
-    const std::lock_guard lock(ProgramMutex());
-    ChosenProgram() = APath;
+    ChosenProgram.Set(APath);
 }
 
 QString CheckProgramPath()
 {
-    {
-        const std::lock_guard lock(ProgramMutex());
-        if (!ChosenProgram().isEmpty())
-            return ChosenProgram();
-    }
-    return Platform::ExecutableFolder() + QLatin1String(CheckProgramName);
+    const QString chosen = ChosenProgram.Get();
+    return chosen.isEmpty() ? Platform::ExecutableFolder() + QLatin1String(CheckProgramName) : chosen;
 }

@@ -146,7 +146,8 @@ QString PostWithFallbackInChild(const QString &AAddress, const QStringList &AFie
     input.CloseWrite();
     Platform::SetNonBlocking(output.ReadEnd());
     const QByteArray reply = ReadOutput(output.ReadEnd(), stopped.Fd(), deadline);
-    if (!child.WaitForEnd(RemainingMs(deadline)))
+    // Its output closes as it ends; a stop or the time limit still ends the wait.
+    if (Platform::WaitForAny({stopped.Fd(), child.PidFd()}, RemainingMs(deadline)) != 1 || !child.TryReap())
         throw EWebRequest("the update check's program did not end");
     if (child.ExitCode() != 0) {
         Platform::SetNonBlocking(errors.ReadEnd());

@@ -81,6 +81,15 @@ protected:
         return results;
     }
 
+    // A server that holds its accepting reply (with a notice) for ASeconds.
+    void StartHoldingServer(double ASeconds)
+    {
+        TServerScript held = Answer(Reply("2.0", "http://x/", "1", "News"));
+        held.Delay = ASeconds;
+        FServer = std::make_unique<TFormServer>(held, Behaviour(QStringLiteral("drop")));
+        FAddress = std::make_unique<TScopedEnv>("TONARA_SERVER", FServer->Authority().toUtf8());
+    }
+
     // A notice hook that only records. Called on the check's thread, so guarded.
     TShowNotice Recorder()
     {
@@ -108,6 +117,7 @@ protected:
     }
 
     std::unique_ptr<TFormServer> FServer;
+    std::unique_ptr<TScopedEnv> FAddress;
     std::mutex FNoticesMutex;
     QStringList FNotices;
 };
@@ -215,13 +225,10 @@ TEST_F(CheckerFixture, MissingProgramEndsLikeAFailedCheck)
 // check ends then, not when the reply would have come, as a failed one.
 TEST_F(CheckerFixture, KilledProgramEndsLikeAFailedCheck)
 {
-    TServerScript held = Answer(Reply("2.0", "u", "1", "News"));
-    held.Delay = 2.0;
-    TFormServer server(held, Behaviour(QStringLiteral("drop")));
-    const TScopedEnv address("TONARA_SERVER", server.Authority().toUtf8());
+    StartHoldingServer(2.0);
     auto results = std::make_shared<TUpdateCheckResults>();
     const std::jthread check = TChecker::Start(results, Recorder());
-    ASSERT_EQ(server.Requests(1).size(), 1);
+    ASSERT_EQ(FServer->Requests(1).size(), 1);
     const QList<pid_t> children = CheckChildren();
     ASSERT_EQ(children.size(), 1);
     QElapsedTimer clock;
@@ -323,16 +330,13 @@ TEST_F(CheckerFixture, FailedInformWriteSuppressesThePopup)
 // later is neither shown nor written.
 TEST_F(CheckerFixture, StopEndsTheCheckBeforeTheHeldReply)
 {
-    TServerScript held = Answer(Reply("2.0", "http://x/", "1", "News"));
-    held.Delay = 0.5;
-    TFormServer server(held, Behaviour(QStringLiteral("drop")));
-    const TScopedEnv address("TONARA_SERVER", server.Authority().toUtf8());
+    StartHoldingServer(0.5);
     auto results = std::make_shared<TUpdateCheckResults>();
     QList<pid_t> children;
     QElapsedTimer clock;
     {
         const std::jthread check = TChecker::Start(results, Recorder());
-        ASSERT_EQ(server.Requests(1).size(), 1);
+        ASSERT_EQ(FServer->Requests(1).size(), 1);
         children = CheckChildren();
         clock.start();
     } // stopped and joined here
