@@ -350,3 +350,79 @@ TEST_F(CheckerFixture, StopEndsTheCheckBeforeTheHeldReply)
     EXPECT_TRUE(Notices().isEmpty());
     EXPECT_EQ(Stored(QStringLiteral("CurrentVersion")), Absent);
 }
+
+namespace {
+
+// A stand-in for the check's program: a shell script under the program's name,
+// started as the window starts the real one. Its reply may be anything.
+struct TStandInCase
+{
+    const char *Name;
+    QByteArray Script;
+    bool Accepted; // the reply counts: the window's side read it and the exit was 0
+};
+
+class CheckerStandIn : public CheckerFixture, public ::testing::WithParamInterface<TStandInCase>
+{
+protected:
+    void UseStandIn(const QByteArray &AScript)
+    {
+        const QString path = FFolder.filePath(QLatin1String(CheckProgramName));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n" + AScript + "\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        SetCheckProgramPath(path);
+    }
+
+    QTemporaryDir FFolder;
+};
+
+const QByteArray AcceptingReply = "printf '<version>2.0</version>\\n<url>u</url>\\n\\n<result>1</result>\\n'";
+
+} // namespace
+
+// The window's side takes only a reply that ends well, and no more than a
+// reply can be: whatever the program does, the check ends soon.
+TEST_P(CheckerStandIn, EndsSoon)
+{
+    const TStandInCase &c = GetParam();
+    UseStandIn(c.Script);
+    auto results = std::make_shared<TUpdateCheckResults>();
+    QElapsedTimer clock;
+    clock.start();
+    TChecker(results, Recorder()).Execute();
+    EXPECT_LT(clock.elapsed(), 2000);
+    if (c.Accepted) {
+        EXPECT_TRUE(results->UpdateSwitchAvailable);
+        EXPECT_EQ(results->ServerVersion, QStringLiteral("2.0"));
+    } else {
+        ExpectNothingAccepted(*results);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CheckerStandIn,
+    ::testing::Values(TStandInCase{"ReplyAndSuccess", AcceptingReply, true},
+                      TStandInCase{"ReplyButFailure", AcceptingReply + "; exit 1", false},
+                      TStandInCase{"EndlessOutput", "exec yes '<result>1</result>'", false},
+                      TStandInCase{"ReadsNothingThenReplies", "exec 0<&-; " + AcceptingReply, true}),
+    CaseName<TStandInCase>);
+
+// The program closes its output but goes on running: the window closing still
+// ends the check at once, and the program is killed with it.
+TEST_F(CheckerStandIn, StopWhileTheProgramLingers)
+{
+    UseStandIn("exec >&- 2>&-; exec sleep 30");
+    auto results = std::make_shared<TUpdateCheckResults>();
+    QElapsedTimer clock;
+    {
+        const std::jthread check = TChecker::Start(results, Recorder());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        clock.start();
+    }
+    EXPECT_LT(clock.elapsed(), 300);
+    EXPECT_EQ(results.use_count(), 1);
+    ExpectNothingAccepted(*results);
+}
