@@ -29,8 +29,8 @@ int ReadShowUpdate(const TSettingsStore &ASettings)
 QString AskServer(const std::stop_token &AStop)
 {
     try {
-        return PostWithFallbackInChild(CheckAddress(), QStringList{QStringLiteral("cmd=check")} + ClientIdentityFields(),
-                                AStop);
+        return PostWithFallbackInChild(CheckAddress(),
+                                       QStringList{QStringLiteral("cmd=check")} + ClientIdentityFields(), AStop);
     } catch (const EWebRequest &) {
         return {}; // both attempts failed, or the child did: like a reply that is not accepted
     }

@@ -21,8 +21,8 @@
 #include "support/CaseName.h"
 #include "support/TestConfigFolder.h"
 #include <chrono>
-#include <mutex>
 #include <csignal>
+#include <mutex>
 #include <thread>
 
 #include "support/QtPrinters.h"
@@ -340,9 +340,11 @@ TEST_F(CheckerFixture, StopEndsTheCheckBeforeTheHeldReply)
         children = CheckChildren();
         clock.start();
     } // stopped and joined here
-    EXPECT_LT(clock.elapsed(), 300); // the program is killed, not waited for
+
+    // The program is killed, not waited for, and reaped.
+    EXPECT_LT(clock.elapsed(), 300);
     ASSERT_EQ(children.size(), 1);
-    EXPECT_TRUE(ProcessGone(children.first())); // and reaped
+    EXPECT_TRUE(ProcessGone(children.first()));
     EXPECT_TRUE(results->CheckFinished.load(std::memory_order_acquire));
     EXPECT_EQ(results.use_count(), 1); // the thread has let go of everything
     std::this_thread::sleep_for(std::chrono::milliseconds(800)); // past the held reply
@@ -402,13 +404,12 @@ TEST_P(CheckerStandIn, EndsSoon)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CheckerStandIn,
-    ::testing::Values(TStandInCase{"ReplyAndSuccess", AcceptingReply, true},
-                      TStandInCase{"ReplyButFailure", AcceptingReply + "; exit 1", false},
-                      TStandInCase{"EndlessOutput", "exec yes '<result>1</result>'", false},
-                      TStandInCase{"ReadsNothingThenReplies", "exec 0<&-; " + AcceptingReply, true}),
-    CaseName<TStandInCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, CheckerStandIn,
+                         ::testing::Values(TStandInCase{"ReplyAndSuccess", AcceptingReply, true},
+                                           TStandInCase{"ReplyButFailure", AcceptingReply + "; exit 1", false},
+                                           TStandInCase{"EndlessOutput", "exec yes '<result>1</result>'", false},
+                                           TStandInCase{"InputClosed", "exec 0<&-; " + AcceptingReply, true}),
+                         CaseName<TStandInCase>);
 
 // The program closes its output but goes on running: the window closing still
 // ends the check at once, and the program is killed with it.

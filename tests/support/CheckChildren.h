@@ -21,7 +21,8 @@ inline QList<pid_t> CheckChildren()
             continue;
         for (const QByteArray &pid : children.readAll().split(' ')) {
             const QFileInfo exe(QStringLiteral("/proc/%1/exe").arg(QString::fromLatin1(pid.trimmed())));
-            if (!pid.trimmed().isEmpty() && QFileInfo(exe.symLinkTarget()).fileName() == QLatin1String(CheckProgramName))
+            if (!pid.trimmed().isEmpty()
+                && QFileInfo(exe.symLinkTarget()).fileName() == QLatin1String(CheckProgramName))
                 found += static_cast<pid_t>(pid.trimmed().toInt());
         }
     }
