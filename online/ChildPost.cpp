@@ -5,10 +5,10 @@
 #include "online/EWebRequest.h"
 #include "online/EasyPost.h"
 #include "platform/ChildProcess.h"
-#include "platform/Event.h"
 #include "platform/Pipe.h"
 #include "platform/WaitForAny.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -25,6 +25,8 @@ constexpr milliseconds LongestRun{15000};
 // The reply re-encoded as UTF-8: a byte the charset cannot decode becomes a
 // replacement character of three bytes.
 constexpr qsizetype MaxOutputBytes = 3 * TEasyPost::MaxReplyBytes;
+// How long a wait lasts at most before it looks at the stop request again.
+constexpr int StopPollMs = 50;
 // The program's reason for a failure is one line; more is not kept.
 constexpr qsizetype MaxReasonBytes = 1024;
 
@@ -64,18 +66,29 @@ QStringList ProgramArguments(const QString &AAddress)
     return arguments;
 }
 
-// Reads the child's output to its end. Raises when AStopFd is set first, when
-// the time runs out or when the output grows past the cap.
-QByteArray ReadOutput(int AOutputFd, int AStopFd, steady_clock::time_point ADeadline)
+// Waits until AFd is readable (or hung up). Raises when AStop is requested
+// first, seen within one short wait as the form post sees it, or when the
+// time runs out.
+void WaitReadable(int AFd, steady_clock::time_point ADeadline, const std::stop_token &AStop)
+{
+    for (;;) {
+        if (AStop.stop_requested())
+            throw EWebRequest("stopped before the reply was complete");
+        const int left = RemainingMs(ADeadline);
+        if (left == 0)
+            throw EWebRequest("no reply within " + std::to_string(LongestRun.count()) + " ms");
+        if (Platform::WaitForAny({AFd}, std::min(left, StopPollMs)) == 0)
+            return;
+    }
+}
+
+// Reads the child's output to its end, no more than the cap.
+QByteArray ReadOutput(int AOutputFd, steady_clock::time_point ADeadline, const std::stop_token &AStop)
 {
     QByteArray output;
     char buffer[16384];
     for (;;) {
-        const int ready = Platform::WaitForAny({AStopFd, AOutputFd}, RemainingMs(ADeadline));
-        if (ready == 0)
-            throw EWebRequest("stopped before the reply was complete");
-        if (ready < 0)
-            throw EWebRequest("no reply within " + std::to_string(LongestRun.count()) + " ms");
+        WaitReadable(AOutputFd, ADeadline, AStop);
         const ssize_t n = read(AOutputFd, buffer, sizeof buffer);
         if (n == 0)
             return output;
@@ -138,16 +151,16 @@ QString PostWithFallbackInChild(const QString &AAddress, const QStringList &AFie
     if (started != 0)
         throw EWebRequest("the update check's program did not start: " + std::string(std::strerror(started)));
 
-    Platform::TEvent stopped(true);
-    const std::stop_callback onStop(AStop, [&stopped] { stopped.Set(); });
     Platform::SetNonBlocking(input.WriteEnd());
-    // A program that ended early (killed, or gone) is told by its exit below.
-    Platform::WriteAll(input.WriteEnd(), PackFields(AFields), stopped.Fd());
+    // The fields fit in the pipe's buffer; a program that has ended ends the
+    // write, and its exit below tells how.
+    Platform::WriteAll(input.WriteEnd(), PackFields(AFields), child.PidFd());
     input.CloseWrite();
     Platform::SetNonBlocking(output.ReadEnd());
-    const QByteArray reply = ReadOutput(output.ReadEnd(), stopped.Fd(), deadline);
+    const QByteArray reply = ReadOutput(output.ReadEnd(), deadline, AStop);
     // Its output closes as it ends; a stop or the time limit still ends the wait.
-    if (Platform::WaitForAny({stopped.Fd(), child.PidFd()}, RemainingMs(deadline)) != 1 || !child.TryReap())
+    WaitReadable(child.PidFd(), deadline, AStop);
+    if (!child.TryReap())
         throw EWebRequest("the update check's program did not end");
     if (child.ExitCode() != 0) {
         Platform::SetNonBlocking(errors.ReadEnd());
