@@ -7,6 +7,7 @@
 #include "online/ChildPost.h"
 #include "online/EWebRequest.h"
 #include "online/FormPost.h"
+#include "platform/ProcessEnd.h"
 
 #include <QByteArray>
 #include <cerrno>
@@ -46,9 +47,7 @@ bool WriteOutput(const QByteArray &AData)
     return true;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+int Run(int argc, char *argv[])
 {
     const bool trusts = argc == 4 && std::strcmp(argv[2], TrustOption) == 0;
     if (argc != 2 && !trusts) {
@@ -65,4 +64,13 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // As the program ends: without the libraries' exit-time teardown (libcurl
+    // and the TLS libraries stay loaded to the end).
+    Platform::EndProcess(Run(argc, argv));
 }
