@@ -4,7 +4,8 @@
 #include <cstring>
 
 TByteRing::TByteRing(qint64 ACapacity)
-    : FData(size_t(ACapacity))
+    : FCapacity(ACapacity)
+    , FData(std::make_unique_for_overwrite<char[]>(size_t(ACapacity)))
 {}
 
 qint64 TByteRing::Write(const char *AData, qint64 ABytes)
@@ -13,12 +14,12 @@ qint64 TByteRing::Write(const char *AData, qint64 ABytes)
     if (ABytes <= 0)
         return 0;
     const std::lock_guard lock(FMutex);
-    const qint64 capacity = qint64(FData.size());
+    const qint64 capacity = FCapacity;
     const qint64 count = std::min(ABytes, capacity - FSize);
     const qint64 end = (FStart + FSize) % std::max<qint64>(capacity, 1);
     const qint64 first = std::min(count, capacity - end);
-    memcpy(FData.data() + end, AData, size_t(first));
-    memcpy(FData.data(), AData + first, size_t(count - first));
+    memcpy(FData.get() + end, AData, size_t(first));
+    memcpy(FData.get(), AData + first, size_t(count - first));
     FSize += count;
     return count;
 }
@@ -26,12 +27,12 @@ qint64 TByteRing::Write(const char *AData, qint64 ABytes)
 qint64 TByteRing::Read(char *AData, qint64 AMaxBytes, qint64 AUnit)
 {
     const std::lock_guard lock(FMutex);
-    const qint64 capacity = qint64(FData.size());
+    const qint64 capacity = FCapacity;
     qint64 count = std::min(AMaxBytes, FSize);
     count -= count % AUnit;
     const qint64 first = std::min(count, capacity - FStart);
-    memcpy(AData, FData.data() + FStart, size_t(first));
-    memcpy(AData + first, FData.data(), size_t(count - first));
+    memcpy(AData, FData.get() + FStart, size_t(first));
+    memcpy(AData + first, FData.get(), size_t(count - first));
     FSize -= count;
     FStart = FSize == 0 ? 0 : (FStart + count) % capacity;
     return count;
@@ -46,7 +47,7 @@ qint64 TByteRing::Size() const
 qint64 TByteRing::Room() const
 {
     const std::lock_guard lock(FMutex);
-    return qint64(FData.size()) - FSize;
+    return FCapacity - FSize;
 }
 
 void TByteRing::Clear()

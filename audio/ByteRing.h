@@ -2,8 +2,8 @@
 
 #include <QtGlobal>
 
+#include <memory>
 #include <mutex>
-#include <vector>
 
 // A bounded first-in first-out buffer of bytes between one producer thread and
 // one consumer thread. The lock is held only for a copy, so a consumer on the
@@ -23,7 +23,10 @@ public:
 
 private:
     mutable std::mutex FMutex;
-    std::vector<char> FData;
+    // Left as allocated, not zeroed: pages untouched until written cost no time
+    // and no memory, and the window makes its players' rings at start-up.
+    qint64 FCapacity;
+    std::unique_ptr<char[]> FData;
     qint64 FStart = 0;
     qint64 FSize = 0;
 };

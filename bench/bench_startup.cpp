@@ -3,11 +3,15 @@
 // time from exec to the first map of a top-level window, the CPU time of every
 // thread of the program by then (the sum of /proc/PID/task/*/schedstat), and
 // the resident size once it has been idle for a while (the update check done).
-// Needs an X server: xvfb-run -a ./build/bench/bench_startup [rounds [idle seconds]]
+// Needs an X server: xvfb-run -a ./build/bench/bench_startup [rounds [idle seconds [tonara...]]]
+// Further arguments name other builds of tonara (a copy of another build's app
+// folder), measured in turn in the same rounds, so that two builds compare side
+// by side on a shared machine.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QList>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -127,9 +131,9 @@ double Median(std::vector<double> AValues)
     return AValues[AValues.size() / 2];
 }
 
-void Print(const char *AName, const TStart &AStart)
+void Print(const QByteArray &AName, const TStart &AStart)
 {
-    std::printf("%-12s %10.1f %10.1f %10.1f\n", AName, AStart.WallMs, AStart.CpuMs, AStart.IdleMB);
+    std::printf("%-12s %10.1f %10.1f %10.1f\n", AName.constData(), AStart.WallMs, AStart.CpuMs, AStart.IdleMB);
 }
 
 TStart Medians(const std::vector<TStart> &AStarts)
@@ -158,24 +162,41 @@ int main(int argc, char **argv)
         qputenv(name, QDir(home.path()).filePath(QString::fromLatin1(name)).toLocal8Bit());
     qputenv("TONARA_SERVER", "127.0.0.1:9");
 
+    QList<QByteArray> programs;
+    for (int i = 3; i < argc; ++i)
+        programs += QByteArray(argv[i]);
+    if (programs.isEmpty())
+        programs += QByteArray(TONARA_EXECUTABLE);
+    const auto name = [&programs](qsizetype AIndex) {
+        return programs.size() == 1 ? QByteArray("tonara") : "tonara " + QByteArray::number(AIndex + 1);
+    };
+    for (qsizetype p = 0; programs.size() > 1 && p < programs.size(); ++p)
+        std::printf("%s: %s\n", name(p).constData(), programs[p].constData());
+
     TMapWatch watch;
     std::printf("Start to the first map of the window, %d rounds, alternating; idle after %.1f s\n", rounds,
                 idleSeconds);
     std::printf("%-12s %10s %10s %10s\n", "", "wall ms", "CPU ms", "idle MB");
-    std::vector<TStart> tonara;
+    std::vector<std::vector<TStart>> tonara(programs.size());
     std::vector<TStart> bare;
     for (int i = 0; i < rounds; ++i) {
         bare.push_back(Measure(BARE_WINDOW_EXECUTABLE, watch, idleSeconds));
         Print("bare window", bare.back());
-        tonara.push_back(Measure(TONARA_EXECUTABLE, watch, idleSeconds));
-        Print("tonara", tonara.back());
+        for (qsizetype p = 0; p < programs.size(); ++p) {
+            tonara[p].push_back(Measure(programs[p], watch, idleSeconds));
+            Print(name(p), tonara[p].back());
+        }
     }
-    const TStart t = Medians(tonara);
     const TStart b = Medians(bare);
     std::printf("\nMedians\n");
     Print("bare window", b);
-    Print("tonara", t);
-    std::printf("\nratio tonara/bare window: wall %.2f, CPU %.2f (goal <= 1.1), idle memory %.2f (goal <= 1.3)\n",
-                t.WallMs / b.WallMs, t.CpuMs / b.CpuMs, t.IdleMB / b.IdleMB);
+    for (qsizetype p = 0; p < programs.size(); ++p)
+        Print(name(p), Medians(tonara[p]));
+    std::printf("\n");
+    for (qsizetype p = 0; p < programs.size(); ++p) {
+        const TStart t = Medians(tonara[p]);
+        std::printf("ratio %s/bare window: wall %.2f, CPU %.2f (goal <= 1.1), idle memory %.2f (goal <= 1.3)\n",
+                    name(p).constData(), t.WallMs / b.WallMs, t.CpuMs / b.CpuMs, t.IdleMB / b.IdleMB);
+    }
     return 0;
 }

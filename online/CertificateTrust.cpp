@@ -1,31 +1,19 @@
 #include "online/CertificateTrust.h"
 
-#include <mutex>
+#include "online/LockedText.h"
 
 namespace {
 
-std::mutex &TrustMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-QString &TrustFile()
-{
-    static QString file;
-    return file;
-}
+constinit TLockedText TrustFile;
 
 } // namespace
 
 void SetCertificateAuthorityFile(const QString &APemFile)
 {
-    const std::lock_guard lock(TrustMutex());
-    TrustFile() = APemFile;
+    TrustFile.Set(APemFile);
 }
 
 QString CertificateAuthorityFile()
 {
-    const std::lock_guard lock(TrustMutex());
-    return TrustFile();
+    return TrustFile.Get();
 }

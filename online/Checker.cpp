@@ -3,9 +3,9 @@
 #include "identity/AppIdentity.h"
 #include "identity/SettingsStore.h"
 #include "online/CheckReply.h"
+#include "online/ChildPost.h"
 #include "online/ClientIdentity.h"
 #include "online/EWebRequest.h"
-#include "online/FormPost.h"
 #include "online/ServerEndpoints.h"
 #include "online/TextLines.h"
 #include "online/UpdateDecision.h"
@@ -24,13 +24,15 @@ int ReadShowUpdate(const TSettingsStore &ASettings)
     return IsInt32Text(text) ? text.toInt() : 1;
 }
 
+// In a child process: libcurl and the TLS libraries would stay in this one,
+// for a request made once per start.
 QString AskServer(const std::stop_token &AStop)
 {
     try {
-        return PostWithFallback(CheckAddress(), QStringList{QStringLiteral("cmd=check")} + ClientIdentityFields(),
-                                AStop);
+        return PostWithFallbackInChild(CheckAddress(),
+                                       QStringList{QStringLiteral("cmd=check")} + ClientIdentityFields(), AStop);
     } catch (const EWebRequest &) {
-        return {}; // both attempts failed: like a reply that is not accepted
+        return {}; // both attempts failed, or the child did: like a reply that is not accepted
     }
 }
 

@@ -8,6 +8,7 @@
 #include "identity/AppIdentity.h"
 #include "identity/SettingsStore.h"
 #include "support/CaseName.h"
+#include "support/CheckChildren.h"
 #include "support/OnlineFixture.h"
 #include "support/QtPrinters.h"
 #include "support/ScopedEnv.h"
@@ -17,12 +18,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <functional>
@@ -312,7 +314,17 @@ TEST_P(AppFormClosedDuringCheck, NothingOutlivesTheWindow)
     CreateForm();
     FForm->TimerCheckerTimer(); // starts the check
     ASSERT_EQ(FServer->Requests(1).size(), 1);
+    const QList<pid_t> children = CheckChildren();
+    QElapsedTimer clock;
+    clock.start();
     FForm.reset();
+    // The check's program is killed and reaped with the window; nothing waits for the reply.
+    EXPECT_LT(clock.elapsed(), 500);
+    for (const pid_t child : children)
+        EXPECT_TRUE(ProcessGone(child));
+    if (GetParam().Delay > 0.2) {
+        EXPECT_EQ(children.size(), 1);
+    }
     const QStringList shown = FMessages;
     const QString stored = StoredVersion();
     // Past the moment the held reply is sent: a check still alive would now use it.

@@ -4,11 +4,13 @@
 #include "identity/SettingsStore.h"
 #include "online/Checker.h"
 #include "online/ClientIdentity.h"
+#include "support/CheckChildren.h"
 #include "support/OnlineFixture.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 #include <QSettings>
@@ -19,6 +21,7 @@
 #include "support/CaseName.h"
 #include "support/TestConfigFolder.h"
 #include <chrono>
+#include <csignal>
 #include <mutex>
 #include <thread>
 
@@ -78,6 +81,15 @@ protected:
         return results;
     }
 
+    // A server that holds its accepting reply (with a notice) for ASeconds.
+    void StartHoldingServer(double ASeconds)
+    {
+        TServerScript held = Answer(Reply("2.0", "http://x/", "1", "News"));
+        held.Delay = ASeconds;
+        FServer = std::make_unique<TFormServer>(held, Behaviour(QStringLiteral("drop")));
+        FAddress = std::make_unique<TScopedEnv>("TONARA_SERVER", FServer->Authority().toUtf8());
+    }
+
     // A notice hook that only records. Called on the check's thread, so guarded.
     TShowNotice Recorder()
     {
@@ -93,7 +105,19 @@ protected:
         return FNotices;
     }
 
+    // What a check that got no reply leaves: nothing accepted, written or shown.
+    void ExpectNothingAccepted(const TUpdateCheckResults &AResults)
+    {
+        EXPECT_TRUE(AResults.CheckFinished.load(std::memory_order_acquire));
+        EXPECT_FALSE(AResults.UpdateSwitchAvailable);
+        EXPECT_FALSE(AResults.UpdateAvailable);
+        EXPECT_TRUE(AResults.ServerVersion.isNull());
+        EXPECT_EQ(Stored(QStringLiteral("CurrentVersion")), Absent);
+        EXPECT_TRUE(Notices().isEmpty());
+    }
+
     std::unique_ptr<TFormServer> FServer;
+    std::unique_ptr<TScopedEnv> FAddress;
     std::mutex FNoticesMutex;
     QStringList FNotices;
 };
@@ -177,11 +201,44 @@ TEST_F(CheckerFixture, NoServerLeavesEverythingAsItWas)
     const TScopedEnv address("TONARA_SERVER", server.Authority().toUtf8());
     auto results = std::make_shared<TUpdateCheckResults>();
     TChecker(results, Recorder()).Execute();
-    EXPECT_TRUE(results->CheckFinished.load(std::memory_order_acquire));
-    EXPECT_FALSE(results->UpdateSwitchAvailable);
-    EXPECT_FALSE(results->UpdateAvailable);
-    EXPECT_EQ(Stored(QStringLiteral("CurrentVersion")), Absent);
-    EXPECT_TRUE(results->ServerVersion.isNull());
+    ExpectNothingAccepted(*results);
+}
+
+// The check's own program is not where the window looks for it: the check
+// ends at once, as one that got no reply, and nothing is sent.
+TEST_F(CheckerFixture, MissingProgramEndsLikeAFailedCheck)
+{
+    TFormServer server(Answer(Reply("2.0", "u", "1", "News")), Answer(Reply("2.0", "u", "1", "News")));
+    const TScopedEnv address("TONARA_SERVER", server.Authority().toUtf8());
+    const QTemporaryDir empty;
+    SetCheckProgramPath(empty.filePath(QLatin1String(CheckProgramName)));
+    auto results = std::make_shared<TUpdateCheckResults>();
+    QElapsedTimer clock;
+    clock.start();
+    TChecker(results, Recorder()).Execute();
+    EXPECT_LT(clock.elapsed(), 1000);
+    ExpectNothingAccepted(*results);
+    EXPECT_TRUE(server.Requests(0, 300).isEmpty());
+}
+
+// The program is killed by someone else while the server holds its reply: the
+// check ends then, not when the reply would have come, as a failed one.
+TEST_F(CheckerFixture, KilledProgramEndsLikeAFailedCheck)
+{
+    StartHoldingServer(2.0);
+    auto results = std::make_shared<TUpdateCheckResults>();
+    const std::jthread check = TChecker::Start(results, Recorder());
+    ASSERT_EQ(FServer->Requests(1).size(), 1);
+    const QList<pid_t> children = CheckChildren();
+    ASSERT_EQ(children.size(), 1);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(kill(children.first(), SIGKILL), 0);
+    while (!results->CheckFinished.load(std::memory_order_acquire) && clock.elapsed() < 5000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_LT(clock.elapsed(), 1000);
+    ExpectNothingAccepted(*results);
+    EXPECT_TRUE(ProcessGone(children.first()));
 }
 
 TEST_F(CheckerFixture, FallsBackToHttp)
@@ -269,22 +326,104 @@ TEST_F(CheckerFixture, FailedInformWriteSuppressesThePopup)
 }
 
 // The owner goes away while the server still holds its reply: the stop ends the
-// wait, and the reply that comes later is neither shown nor written.
+// wait (the check's program is killed and reaped), and the reply that comes
+// later is neither shown nor written.
 TEST_F(CheckerFixture, StopEndsTheCheckBeforeTheHeldReply)
 {
-    TServerScript held = Answer(Reply("2.0", "http://x/", "1", "News"));
-    held.Delay = 0.5;
-    TFormServer server(held, Behaviour(QStringLiteral("drop")));
-    const TScopedEnv address("TONARA_SERVER", server.Authority().toUtf8());
+    StartHoldingServer(0.5);
     auto results = std::make_shared<TUpdateCheckResults>();
+    QList<pid_t> children;
+    QElapsedTimer clock;
     {
         const std::jthread check = TChecker::Start(results, Recorder());
-        ASSERT_EQ(server.Requests(1).size(), 1);
+        ASSERT_EQ(FServer->Requests(1).size(), 1);
+        children = CheckChildren();
+        clock.start();
     } // stopped and joined here
+
+    // The program is killed, not waited for, and reaped.
+    EXPECT_LT(clock.elapsed(), 300);
+    ASSERT_EQ(children.size(), 1);
+    EXPECT_TRUE(ProcessGone(children.first()));
     EXPECT_TRUE(results->CheckFinished.load(std::memory_order_acquire));
     EXPECT_EQ(results.use_count(), 1); // the thread has let go of everything
     std::this_thread::sleep_for(std::chrono::milliseconds(800)); // past the held reply
     EXPECT_FALSE(results->UpdateSwitchAvailable);
     EXPECT_TRUE(Notices().isEmpty());
     EXPECT_EQ(Stored(QStringLiteral("CurrentVersion")), Absent);
+}
+
+namespace {
+
+// A stand-in for the check's program: a shell script under the program's name,
+// started as the window starts the real one. Its reply may be anything.
+struct TStandInCase
+{
+    const char *Name;
+    QByteArray Script;
+    bool Accepted; // the reply counts: the window's side read it and the exit was 0
+};
+
+class CheckerStandIn : public CheckerFixture, public ::testing::WithParamInterface<TStandInCase>
+{
+protected:
+    void UseStandIn(const QByteArray &AScript)
+    {
+        const QString path = FFolder.filePath(QLatin1String(CheckProgramName));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n" + AScript + "\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        SetCheckProgramPath(path);
+    }
+
+    QTemporaryDir FFolder;
+};
+
+const QByteArray AcceptingReply = "printf '<version>2.0</version>\\n<url>u</url>\\n\\n<result>1</result>\\n'";
+
+} // namespace
+
+// The window's side takes only a reply that ends well, and no more than a
+// reply can be: whatever the program does, the check ends soon.
+TEST_P(CheckerStandIn, EndsSoon)
+{
+    const TStandInCase &c = GetParam();
+    UseStandIn(c.Script);
+    auto results = std::make_shared<TUpdateCheckResults>();
+    QElapsedTimer clock;
+    clock.start();
+    TChecker(results, Recorder()).Execute();
+    EXPECT_LT(clock.elapsed(), 2000);
+    if (c.Accepted) {
+        EXPECT_TRUE(results->UpdateSwitchAvailable);
+        EXPECT_EQ(results->ServerVersion, QStringLiteral("2.0"));
+    } else {
+        ExpectNothingAccepted(*results);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CheckerStandIn,
+                         ::testing::Values(TStandInCase{"ReplyAndSuccess", AcceptingReply, true},
+                                           TStandInCase{"ReplyButFailure", AcceptingReply + "; exit 1", false},
+                                           TStandInCase{"EndlessOutput", "exec yes '<result>1</result>'", false},
+                                           TStandInCase{"InputClosed", "exec 0<&-; " + AcceptingReply, true}),
+                         CaseName<TStandInCase>);
+
+// The program closes its output but goes on running: the window closing still
+// ends the check at once, and the program is killed with it.
+TEST_F(CheckerStandIn, StopWhileTheProgramLingers)
+{
+    UseStandIn("exec >&- 2>&-; exec sleep 30");
+    auto results = std::make_shared<TUpdateCheckResults>();
+    QElapsedTimer clock;
+    {
+        const std::jthread check = TChecker::Start(results, Recorder());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        clock.start();
+    }
+    EXPECT_LT(clock.elapsed(), 300);
+    EXPECT_EQ(results.use_count(), 1);
+    ExpectNothingAccepted(*results);
 }

@@ -1,4 +1,6 @@
-// PostForm and PostWithFallback against a real HTTP/HTTPS server on 127.0.0.1.
+// PostForm and PostWithFallback against a real HTTP/HTTPS server on 127.0.0.1;
+// PostWithFallback also as the update check makes it, in its own program.
+#include "online/ChildPost.h"
 #include "online/EWebRequest.h"
 #include "online/FormPost.h"
 #include "support/OnlineFixture.h"
@@ -304,22 +306,38 @@ struct TFallbackCase
     int MaxMs;
 };
 
+using TFallbackPost = QString (*)(const QString &AAddress, const QStringList &AFields, std::stop_token AStop);
+
 class PostWithFallbackCases : public OnlineFixture, public ::testing::WithParamInterface<TFallbackCase>
-{};
+{
+protected:
+    void Run(TFallbackPost APost);
+};
 
 } // namespace
 
 TEST_P(PostWithFallbackCases, HttpOnlyAfterAnHttpsError)
+{
+    Run(PostWithFallback);
+}
+
+// The same through the update check's program: fields, reply and errors cross
+// the pipes intact.
+TEST_P(PostWithFallbackCases, SameInTheCheckProgram)
+{
+    Run(PostWithFallbackInChild);
+}
+
+void PostWithFallbackCases::Run(TFallbackPost APost)
 {
     const TFallbackCase &c = GetParam();
     TFormServer server(c.Https, c.Http);
     QElapsedTimer clock;
     clock.start();
     if (c.Reply.isNull()) {
-        EXPECT_THROW(PostWithFallback(server.Authority() + QStringLiteral("/php/check2.php"), TrickyFields),
-                     EWebRequest);
+        EXPECT_THROW(APost(server.Authority() + QStringLiteral("/php/check2.php"), TrickyFields, {}), EWebRequest);
     } else {
-        EXPECT_EQ(PostWithFallback(server.Authority() + QStringLiteral("/php/check2.php"), TrickyFields), c.Reply);
+        EXPECT_EQ(APost(server.Authority() + QStringLiteral("/php/check2.php"), TrickyFields, {}), c.Reply);
     }
     EXPECT_GE(clock.elapsed(), c.MinMs);
     EXPECT_LE(clock.elapsed(), c.MaxMs);

@@ -34,4 +34,13 @@ appstreamcli validate --no-net "$prefix/share/metainfo/$app_id.metainfo.xml" || 
 # Started through the link, the program reads its version block from its real file.
 version=$("$prefix/bin/tonara" --version) || fail "bin/tonara --version"
 [ "$version" = "Tonara 1.0" ] || fail "bin/tonara --version printed \"$version\""
+# The update check's program runs from the program folder (a call without an
+# address is refused with exit 2), and it needs none of the window's libraries.
+check=$prefix/lib/tonara/tonara-update-check
+status=0
+"$check" </dev/null >/dev/null 2>&1 || status=$?
+[ "$status" = 2 ] || fail "tonara-update-check without an address ended with $status, not 2"
+if readelf -d "$check" | grep -Eq '\[lib(Qt6Gui|Qt6Widgets|curl)[.-]'; then
+  fail "tonara-update-check links Qt Gui, Qt Widgets or libcurl"
+fi
 echo "install tree complete and valid"

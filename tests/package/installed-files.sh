@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Prints every path that installing Tonara creates below the prefix, sorted:
-# the program folder, the bin/ link, the desktop entry, metainfo, icons, the
-# copyright file, changelog and manual page.
+# the program folder (with the update check's program beside the program), the
+# bin/ link, the desktop entry, metainfo, icons, the copyright file, changelog
+# and manual page.
 # Usage: installed-files.sh SOURCE-FOLDER
 set -euo pipefail
 source=$1
 app_id=com.quillaby.Tonara
 {
-  printf '%s\n' bin bin/tonara lib lib/tonara lib/tonara/tonara lib/tonara/license.txt lib/tonara/Languages
+  printf '%s\n' bin bin/tonara lib lib/tonara lib/tonara/tonara lib/tonara/tonara-update-check lib/tonara/license.txt lib/tonara/Languages
   for f in "$source"/resources/Languages/*; do echo "lib/tonara/Languages/$(basename "$f")"; done
   printf '%s\n' share share/applications "share/applications/$app_id.desktop" \
     share/metainfo "share/metainfo/$app_id.metainfo.xml" share/icons share/icons/hicolor \

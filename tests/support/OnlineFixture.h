@@ -1,13 +1,15 @@
 #pragma once
 
 #include "online/CertificateTrust.h"
+#include "online/CheckProgram.h"
 #include "support/FormServer.h"
 
 #include <QtGlobal>
 #include <gtest/gtest.h>
 
-// Tests against the local server: its CA is trusted, and no proxy from the
-// environment may carry the requests anywhere but 127.0.0.1.
+// Tests against the local server: its CA is trusted, no proxy from the
+// environment may carry the requests anywhere but 127.0.0.1, and the update
+// check runs the program the build made.
 class OnlineFixture : public ::testing::Test
 {
 protected:
@@ -16,6 +18,11 @@ protected:
         for (const char *name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
             qunsetenv(name);
         SetCertificateAuthorityFile(TFormServer::CaFile());
+        SetCheckProgramPath(QStringLiteral(TONARA_CHECK_PROGRAM));
     }
-    void TearDown() override { SetCertificateAuthorityFile(QString()); }
+    void TearDown() override
+    {
+        SetCertificateAuthorityFile(QString());
+        SetCheckProgramPath(QString());
+    }
 };
