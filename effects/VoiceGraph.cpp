@@ -37,8 +37,7 @@ QString LiveWindow(int ASemitones)
 QString PitchGraph(int ASemitones, TFormant AFormant, TVoiceUse AUse)
 {
     const QString shift = QStringLiteral("rubberband=pitch=") + FormatEffectNumber(std::pow(2.0, ASemitones / 12.0))
-                          + (AUse == TVoiceUse::Live ? LiveWindow(ASemitones) : QString())
-                          + QStringLiteral(":formant=")
+                          + (AUse == TVoiceUse::Live ? LiveWindow(ASemitones) : QString()) + QStringLiteral(":formant=")
                           + (AFormant == TFormant::Keep ? QStringLiteral("preserved") : QStringLiteral("shifted"));
     // Live, the input has no end to keep, and the cut below holds the sound
     // back by about 14 ms more.

@@ -54,7 +54,7 @@ void PrintTo(const THoldCase &ACase, std::ostream *AOut)
 class LivePitchShift : public ::testing::TestWithParam<THoldCase>
 {};
 
-// Resampled before the shift, going up held back 80 ms at 5 semitones and
+// Resampled before the shift, going up held back 79 ms at 5 semitones and
 // 101 ms at 12.
 TEST_P(LivePitchShift, HoldsBackNoMoreThanItsWindowsNeed)
 {
