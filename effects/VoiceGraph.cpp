@@ -24,11 +24,20 @@ QString DenoiseGraph(TDenoise ADenoise)
     return QString();
 }
 
+// Live, the shift works on short windows. Going up, rubberband's "quality"
+// resamples after the shift instead of before it, and holds back 12 ms less
+// at 5 semitones (34 ms at 12); going down the default already does, and
+// "quality" would resample first, which puts a low tone an octave down 8 %
+// off.
+QString LiveWindow(int ASemitones)
+{
+    return ASemitones > 0 ? QStringLiteral(":window=short:pitchq=quality") : QStringLiteral(":window=short");
+}
+
 QString PitchGraph(int ASemitones, TFormant AFormant, TVoiceUse AUse)
 {
     const QString shift = QStringLiteral("rubberband=pitch=") + FormatEffectNumber(std::pow(2.0, ASemitones / 12.0))
-                          + (AUse == TVoiceUse::Live ? QStringLiteral(":window=short") : QString())
-                          + QStringLiteral(":formant=")
+                          + (AUse == TVoiceUse::Live ? LiveWindow(ASemitones) : QString()) + QStringLiteral(":formant=")
                           + (AFormant == TFormant::Keep ? QStringLiteral("preserved") : QStringLiteral("shifted"));
     // Live, the input has no end to keep, and the cut below holds the sound
     // back by about 14 ms more.

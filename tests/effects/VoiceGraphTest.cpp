@@ -127,13 +127,16 @@ TEST_F(VoiceToolCommand, StagesKeepTheEffectsOptionAndQuoteTheGraph)
     EXPECT_EQ(VoiceFilterArguments(alone).constFirst(), QStringLiteral("-af"));
 }
 
-// Live there is no end to pad and cut to: the shift alone, on short windows.
+// Live there is no end to pad and cut to: the shift alone, on short windows,
+// resampled after the shift going up.
 TEST(VoiceGraph, LiveThePitchShiftWorksOnShortWindowsUncut)
 {
     const TVoice voice = Stages(12, TFormant::Keep, TDenoise::Light, 2, "Robot");
     EXPECT_EQ(VoiceGraph(voice, TVoiceUse::Live),
-              QStringLiteral("afftdn=nr=12:nf=-30,rubberband=pitch=2:window=short:formant=preserved,")
+              QStringLiteral("afftdn=nr=12:nf=-30,rubberband=pitch=2:window=short:pitchq=quality:formant=preserved,")
                   + TEffectChoice(QStringLiteral("Robot")).Graph() + QStringLiteral(",aformat=sample_fmts=s16,volume=15dB"));
+    EXPECT_EQ(VoiceGraph(Stages(-12, TFormant::Shift, TDenoise::Off, 0), TVoiceUse::Live),
+              QStringLiteral("rubberband=pitch=0.5:window=short:formant=shifted"));
     EXPECT_EQ(VoiceGraph(Stages(0, TFormant::Keep, TDenoise::Off, 0, "Robot")),
               TEffectChoice(QStringLiteral("Robot")).Graph())
         << "a file keeps the effect's own level";
