@@ -141,6 +141,8 @@ QString PostWithFallbackInChild(const QString &AAddress, const QStringList &AFie
     options.StdIn = input.ReadEnd();
     options.StdOut = output.WriteEnd();
     options.StdErr = errors.WriteEnd();
+    // Killed with the window too, not only when the window lets it go.
+    options.EndWithStarter = true;
     Platform::TChildProcess child;
     const TChildGuard guard(child);
     const int started = child.Start(ProgramArguments(AAddress), options);

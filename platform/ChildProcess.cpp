@@ -15,6 +15,7 @@
 extern "C" {
 #include <sys/pidfd.h>
 }
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -50,6 +51,7 @@ struct TChildLaunch
     int Std[3] = {-1, -1, -1};
     std::optional<int> NiceValue;
     bool NewSession = true;
+    pid_t EndWith = 0; // this process, when the child ends with its starter
 };
 
 std::vector<char *> Pointers(std::vector<QByteArray> &AStore)
@@ -115,6 +117,9 @@ void CloseOthersOnExec()
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
 
+    // A starter gone before the request took effect is seen as a new parent.
+    if (ALaunch.EndWith != 0 && (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != ALaunch.EndWith))
+        ChildFailed(AStatusFd, ECHILD);
     if (ALaunch.NewSession)
         setsid();
     if (ALaunch.NiceValue)
@@ -244,6 +249,7 @@ int TChildProcess::Start(const QStringList &AArguments, const TChildOptions &AOp
     launch.Std[2] = AOptions.StdErr;
     launch.NiceValue = AOptions.NiceValue;
     launch.NewSession = AOptions.NewSession;
+    launch.EndWith = AOptions.EndWithStarter ? getpid() : 0;
 
     TPipe status;
     if (const int error = status.Create())

@@ -34,6 +34,9 @@ struct TChildOptions
     std::optional<int> NiceValue;
     // Start the child in a session of its own, away from our terminal.
     bool NewSession = true;
+    // The child is killed (SIGKILL) when the thread that started it ends, the
+    // whole program killed included: for a helper that serves only this run.
+    bool EndWithStarter = false;
 };
 
 // One child process, started without any shell and always reaped.

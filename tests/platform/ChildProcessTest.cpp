@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace ProcessTest;
@@ -191,6 +192,27 @@ TEST(ChildProcess, KillEndsTheChildWithExitCodeZeroAndOtherSignalsDoNot)
     EXPECT_EQ(child.ExitCode(), 0);
 
     EXPECT_EQ(RunChild(QStringLiteral("sh -c \"kill -TERM $$\"")).ExitCode, 128 + SIGTERM);
+}
+
+// A helper asked to end with its starter goes as soon as the starting thread
+// does (as when the whole program is killed); others live on.
+TEST(ChildProcess, AChildEndsWithItsStarterOnlyWhenAsked)
+{
+    for (const bool endWithStarter : {true, false}) {
+        Platform::TChildProcess child;
+        Platform::TChildOptions options;
+        options.EndWithStarter = endWithStarter;
+        int started = -1;
+        std::thread([&] { started = child.Start(QStringLiteral("sleep 30"), options); }).join();
+        ASSERT_EQ(started, 0);
+        EXPECT_EQ(child.WaitForEnd(endWithStarter ? 5000 : 300), endWithStarter);
+        if (endWithStarter) {
+            EXPECT_EQ(child.ExitCode(), 128 + SIGKILL);
+        } else {
+            EXPECT_TRUE(child.Kill());
+            EXPECT_TRUE(child.WaitForEnd(5000));
+        }
+    }
 }
 
 TEST(ChildProcess, AChildGivenUpWhileRunningIsStillReaped)
