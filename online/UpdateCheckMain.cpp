@@ -7,6 +7,7 @@
 #include "online/ChildPost.h"
 #include "online/EWebRequest.h"
 #include "online/FormPost.h"
+#include "platform/Pipe.h"
 #include "platform/ProcessEnd.h"
 
 #include <QByteArray>
@@ -34,19 +35,6 @@ QByteArray ReadInput()
     return input;
 }
 
-bool WriteOutput(const QByteArray &AData)
-{
-    for (qsizetype done = 0; done < AData.size();) {
-        const ssize_t n = write(STDOUT_FILENO, AData.constData() + done, static_cast<size_t>(AData.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
 int Run(int argc, char *argv[])
 {
     const bool trusts = argc == 4 && std::strcmp(argv[2], TrustOption) == 0;
@@ -59,7 +47,7 @@ int Run(int argc, char *argv[])
         SetCertificateAuthorityFile(QString::fromLocal8Bit(argv[3]));
     try {
         const QString reply = PostWithFallback(QString::fromLocal8Bit(argv[1]), UnpackFields(ReadInput()));
-        return WriteOutput(reply.toUtf8()) ? 0 : 1;
+        return Platform::WriteAll(STDOUT_FILENO, reply.toUtf8(), -1) == 0 ? 0 : 1;
     } catch (const EWebRequest &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
