@@ -24,10 +24,7 @@ TMp3Conversion::~TMp3Conversion()
 {
     // The tool must be gone before its file is removed, or it could write the
     // file anew; a killed child ends at once.
-    if (FChild->Started() && !FChild->HasEnded()) {
-        FChild->Kill();
-        FChild->WaitForEnd(-1);
-    }
+    FChild->KillAndReap();
     FConverted.reset();
 }
 

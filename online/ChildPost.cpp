@@ -37,13 +37,7 @@ public:
     explicit TChildGuard(Platform::TChildProcess &AChild)
         : FChild(AChild)
     {}
-    ~TChildGuard()
-    {
-        if (FChild.Started() && !FChild.HasEnded()) {
-            FChild.Kill();
-            FChild.WaitForEnd(-1);
-        }
-    }
+    ~TChildGuard() { FChild.KillAndReap(); }
     TChildGuard(const TChildGuard &) = delete;
     TChildGuard &operator=(const TChildGuard &) = delete;
 

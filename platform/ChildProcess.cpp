@@ -322,6 +322,14 @@ bool TChildProcess::Kill()
     return pidfd_send_signal(FPidFd, SIGKILL, nullptr, 0) == 0;
 }
 
+void TChildProcess::KillAndReap()
+{
+    if (!Started() || FEnded)
+        return;
+    Kill();
+    WaitForEnd(-1);
+}
+
 void TChildProcess::Close()
 {
     if (FPidFd >= 0) {

@@ -76,6 +76,9 @@ public:
 
     // Ends the child at once (SIGKILL). Only this child, not its own children.
     bool Kill();
+    // Kills the child if it still runs and waits for its end: nothing of it
+    // runs or writes any more when this returns.
+    void KillAndReap();
 
     // Gives up the pidfd. A child that has not ended is then reaped in the
     // background when it does, so it never lingers as a zombie.
